@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/files/FileErrors.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::files {
+
+// One open file, named by a Windows path (WinPath.h). Every call that fails returns false and
+// leaves the Windows error number in error(); a call that succeeds sets error() to 0.
+//
+// Sharing is done with advisory locks, taken without waiting: Share::None holds an exclusive
+// lock (shared with nobody), Share::Read a shared one (others may read; nobody may hold it
+// exclusively). A lock that another open file holds gives kSharingViolation.
+//
+// A file whose permission bits grant nobody write access is read-only, as Windows' read-only
+// attribute is, for every user: opening it for writing, or replacing it, gives kAccessDenied.
+class File {
+public:
+    enum class Access { Read, ReadWrite };
+    enum class Share { None, Read };
+
+    static File Open(std::string_view windowsPath, Access access, Share share);
+
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    bool isOpen() const { return fd_ >= 0; }
+    unsigned error() const { return error_; }
+    const std::string& hostPath() const { return hostPath_; }
+
+    bool Size(std::int64_t& size);
+    // Reads the whole file from its start.
+    bool ReadAll(std::string& content);
+    // Reads up to `count` bytes at `offset`; fewer at the end of the file.
+    bool ReadAt(std::int64_t offset, std::size_t count, std::string& bytes);
+    // Cuts the file to `size` bytes.
+    bool Truncate(std::int64_t size);
+    // Writes all of `bytes` at the end of the file; a short write gives kDiskFull.
+    bool Append(std::string_view bytes);
+    // Replaces the whole content atomically (AtomicWrite.h), keeping the permission bits and,
+    // where allowed, the owner. The file must be open; it stays open on the old content, and on
+    // failure the file on disk is whole and unchanged.
+    bool Replace(std::string_view content);
+    bool Close();
+
+private:
+    File(int fd, std::string hostPath) : fd_(fd), hostPath_(std::move(hostPath)) {}
+    bool Fail(unsigned error);
+    bool Succeed();
+
+    int fd_ = -1;
+    unsigned error_ = kNoError;
+    std::string hostPath_;
+};
+
+} // namespace platform::files

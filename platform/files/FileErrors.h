@@ -1,0 +1,23 @@
+#pragma once
+
+namespace platform::files {
+
+// The Windows error numbers that the file layer reports, and the run-time library's own
+// numbers for failures that have no system error.
+enum FileError : unsigned {
+    kNoError = 0,
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kTooManyOpenFiles = 4,
+    kAccessDenied = 5,
+    kGeneralFailure = 31,
+    kSharingViolation = 32,
+    kReadBeyondEnd = 100,
+    kDiskFull = 101,
+    kInvalidNumericInput = 106,
+};
+
+// The number for a Linux errno value.
+unsigned FileErrorFromErrno(int error);
+
+} // namespace platform::files

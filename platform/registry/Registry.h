@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::registry {
+
+// Registry value types, numbered as Windows numbers them.
+enum ValueType : std::uint32_t {
+    kNone = 0,
+    kString = 1,
+    kExpandString = 2,
+    kBinary = 3,
+    kNumber = 4,
+};
+
+struct Value {
+    std::uint32_t type = kNone;
+    std::string data; // the raw bytes; a number is four bytes, least significant first
+};
+
+class Store;
+
+// The keys and values under HKEY_CURRENT_USER, as the settings storage uses them. Key paths
+// use backslashes; one that starts with a backslash starts at HKEY_CURRENT_USER, any other is
+// relative to the open key. Key and value names are matched without regard to case. Every
+// change reaches the store on disk before the call returns.
+class Registry {
+public:
+    // The store at $XDG_CONFIG_HOME/gorvane/HKEY_CURRENT_USER.reg (~/.config when unset).
+    Registry();
+    explicit Registry(std::shared_ptr<Store> store);
+    ~Registry();
+
+    // Opens a key, creating it (and its parents) when canCreate is set. False when the key is
+    // missing and may not be created, or when it can't be created.
+    bool OpenKey(std::string_view key, bool canCreate);
+    void CloseKey();
+    // The open key's path below HKEY_CURRENT_USER, without leading backslash; empty when none.
+    const std::string& CurrentPath() const { return current_; }
+
+    bool KeyExists(std::string_view key) const;
+    bool ValueExists(std::string_view name) const;
+    std::optional<Value> ReadValue(std::string_view name) const;
+
+    // The text of a string or expandable-string value, up to its first zero byte; empty when the
+    // value is missing. Any other type throws platform::Error "Invalid data type for '<name>'".
+    std::string ReadString(std::string_view name) const;
+    // Throws platform::Error "Failed to set data for '<name>'" when the store can't be written.
+    void WriteString(std::string_view name, std::string_view text);
+    // Creates a key; throws platform::Error "Failed to create key <key>" when it can't.
+    void CreateKey(std::string_view key);
+
+private:
+    std::string Resolve(std::string_view key) const;
+
+    std::shared_ptr<Store> store_;
+    std::string current_;
+    bool open_ = false;
+};
+
+} // namespace platform::registry
