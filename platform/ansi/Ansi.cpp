@@ -1,5 +1,7 @@
 #include "platform/ansi/Ansi.h"
 
+#include <QList>
+
 #include <array>
 
 namespace platform::ansi {
