@@ -1,0 +1,84 @@
+#include "platform/shell/ProcessRunner.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+namespace platform::shell {
+namespace {
+
+// The waited-for programs are the desktop's quick query tools; one that hangs must not freeze
+// the window that asked.
+constexpr int kWaitLimitMs = 5000;
+
+QStringList ToQStringList(const std::vector<std::string>& arguments)
+{
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list.append(QString::fromStdString(argument));
+    return list;
+}
+
+ProcessResult RunAndWait(const ProcessRequest& request)
+{
+    QProcess process;
+    process.setProgram(QString::fromStdString(request.program));
+    process.setArguments(ToQStringList(request.arguments));
+    if (!request.workingDirectory.empty())
+        process.setWorkingDirectory(QString::fromStdString(request.workingDirectory));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+
+    ProcessResult result;
+    if (!process.waitForStarted(kWaitLimitMs))
+        return result;
+    result.started = true;
+    if (!process.waitForFinished(kWaitLimitMs)) {
+        process.kill();
+        process.waitForFinished(kWaitLimitMs);
+        return result;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.exitCode = process.exitCode();
+    result.output = process.readAllStandardOutput().toStdString();
+    return result;
+}
+
+ProcessResult StartDetached(const ProcessRequest& request)
+{
+    ProcessResult result;
+    result.started = QProcess::startDetached(QString::fromStdString(request.program),
+                                             ToQStringList(request.arguments),
+                                             QString::fromStdString(request.workingDirectory));
+    return result;
+}
+
+ProcessResult RunRealProcess(const ProcessRequest& request)
+{
+    return request.waitForOutput ? RunAndWait(request) : StartDetached(request);
+}
+
+ProcessRunner& CurrentRunner()
+{
+    static ProcessRunner runner = RunRealProcess;
+    return runner;
+}
+
+} // namespace
+
+ProcessResult RunProcess(const ProcessRequest& request)
+{
+    return CurrentRunner()(request);
+}
+
+ProcessRunner SetProcessRunner(ProcessRunner runner)
+{
+    ProcessRunner previous = std::move(CurrentRunner());
+    CurrentRunner() = runner ? std::move(runner) : ProcessRunner(RunRealProcess);
+    return previous;
+}
+
+} // namespace platform::shell

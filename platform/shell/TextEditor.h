@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/shell/ProcessRunner.h"
+
+#include <optional>
+#include <string>
+
+namespace platform::shell {
+
+// How to start the desktop's text editor on a host file (UTF-8; "" starts it with no file):
+// the desktop's default program for plain text through gtk-launch, else the first well-known
+// editor on PATH, else xdg-open on the file. Nothing when none of them is there.
+std::optional<ProcessRequest> TextEditorRequest(const std::string& hostPath);
+
+} // namespace platform::shell
