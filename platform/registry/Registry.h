@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "platform/registry/Value.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,26 +9,14 @@
 
 namespace platform::registry {
 
-// Registry value types, numbered as Windows numbers them.
-enum ValueType : std::uint32_t {
-    kNone = 0,
-    kString = 1,
-    kExpandString = 2,
-    kBinary = 3,
-    kNumber = 4,
-};
-
-struct Value {
-    std::uint32_t type = kNone;
-    std::string data; // the raw bytes; a number is four bytes, least significant first
-};
-
 class Store;
 
 // The keys and values under HKEY_CURRENT_USER, as the settings storage uses them. Key paths
 // use backslashes; one that starts with a backslash starts at HKEY_CURRENT_USER, any other is
 // relative to the open key. Key and value names are matched without regard to case. Every
-// change reaches the store on disk before the call returns.
+// change reaches the store on disk before the call returns, and every read sees what the store
+// holds then, changes of other instances included. Trailing and doubled backslashes in a path
+// are ignored. While no key is open, values are those of HKEY_CURRENT_USER itself.
 class Registry {
 public:
     // The store at $XDG_CONFIG_HOME/gorvane/HKEY_CURRENT_USER.reg (~/.config when unset).
@@ -36,7 +25,8 @@ public:
     ~Registry();
 
     // Opens a key, creating it (and its parents) when canCreate is set. False when the key is
-    // missing and may not be created, or when it can't be created.
+    // missing and may not be created, or when it can't be created; the open key stays as it was.
+    // A created key is written at once, as a key line of its own when it holds no values.
     bool OpenKey(std::string_view key, bool canCreate);
     void CloseKey();
     // The open key's path below HKEY_CURRENT_USER, without leading backslash; empty when none.

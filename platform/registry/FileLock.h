@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace platform::registry {
+
+// An exclusive advisory lock on a lock file, held while the object lives. Every instance of the
+// program that changes the store takes it, so their read-change-write steps never interleave.
+class FileLock {
+public:
+    // Creates the lock file when missing (mode 0600) and tries to lock it without blocking,
+    // again and again until `timeout` has passed.
+    FileLock(const std::string& path, std::chrono::milliseconds timeout);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace platform::registry

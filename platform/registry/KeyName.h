@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::registry {
+
+// Key and value names are bytes in Windows-1252 and compare without regard to case, as the
+// registry compares them: the letters of that code page, accented ones included, match their
+// capitals.
+bool SameName(std::string_view a, std::string_view b);
+
+// The names of a key path such as "Vorlak\Mobrey\Options". Empty names, as a leading, a
+// trailing or a doubled backslash leaves them, are dropped.
+std::vector<std::string> SplitKeyPath(std::string_view path);
+std::string JoinKeyPath(const std::vector<std::string>& names);
+
+} // namespace platform::registry

@@ -1,0 +1,90 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/error/Error.h"
+#include "platform/registry/KeyName.h"
+#include "platform/registry/Store.h"
+
+#include <utility>
+#include <vector>
+
+namespace platform::registry {
+
+Registry::Registry() : Registry(std::make_shared<Store>()) {}
+
+Registry::Registry(std::shared_ptr<Store> store) : store_(std::move(store)) {}
+
+Registry::~Registry() = default;
+
+std::string Registry::Resolve(std::string_view key) const
+{
+    std::vector<std::string> names;
+    if (!key.starts_with('\\'))
+        names = SplitKeyPath(current_);
+    for (auto& name : SplitKeyPath(key))
+        names.push_back(std::move(name));
+    return JoinKeyPath(names);
+}
+
+bool Registry::OpenKey(std::string_view key, bool canCreate)
+{
+    std::string path = Resolve(key);
+    if (store_->Load().Find(path) == nullptr && !(canCreate && store_->CreateKey(path)))
+        return false;
+    current_ = std::move(path);
+    open_ = true;
+    return true;
+}
+
+void Registry::CloseKey()
+{
+    current_.clear();
+    open_ = false;
+}
+
+bool Registry::KeyExists(std::string_view key) const
+{
+    return store_->Load().Find(Resolve(key)) != nullptr;
+}
+
+bool Registry::ValueExists(std::string_view name) const
+{
+    return ReadValue(name).has_value();
+}
+
+std::optional<Value> Registry::ReadValue(std::string_view name) const
+{
+    Key root = store_->Load();
+    const Key* key = root.Find(current_);
+    if (key == nullptr)
+        return std::nullopt;
+    const Value* value = key->FindValue(name);
+    if (value == nullptr)
+        return std::nullopt;
+    return *value;
+}
+
+std::string Registry::ReadString(std::string_view name) const
+{
+    auto value = ReadValue(name);
+    if (!value)
+        return {};
+    if (value->type != kString && value->type != kExpandString)
+        throw Error("Invalid data type for '" + std::string(name) + "'");
+    return value->data.substr(0, value->data.find('\0'));
+}
+
+void Registry::WriteString(std::string_view name, std::string_view text)
+{
+    if (!store_->SetValue(current_, name, Value{kString, std::string(text)}))
+        throw Error("Failed to set data for '" + std::string(name) + "'");
+}
+
+void Registry::CreateKey(std::string_view key)
+{
+    std::string path = Resolve(key);
+    // A key that exists needs no change, so it needs no lock either.
+    if (store_->Load().Find(path) == nullptr && !store_->CreateKey(path))
+        throw Error("Failed to create key " + std::string(key));
+}
+
+} // namespace platform::registry

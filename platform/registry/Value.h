@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::registry {
+
+// Registry value types, numbered as Windows numbers them. A value may carry any other number
+// too; such a value is kept and written back as it came.
+enum ValueType : std::uint32_t {
+    kNone = 0,
+    kString = 1,
+    kExpandString = 2,
+    kBinary = 3,
+    kNumber = 4,
+};
+
+struct Value {
+    std::uint32_t type = kNone;
+    std::string data; // the raw bytes; a number is four bytes, least significant first
+
+    bool operator==(const Value&) const = default;
+};
+
+} // namespace platform::registry

@@ -1,0 +1,78 @@
+#include "platform/registry/Key.h"
+#include "platform/registry/KeyName.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform::registry {
+namespace {
+
+TEST(KeyNameTest, ComparesWindows1252LettersWithoutCase)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } rows[] = {
+        {"edPegasus_Text", "EDPEGASUS_TEXT", true},
+        {"Caf\xe9", "CAF\xc9", true},     // é É
+        {"\x9a\x9c\x9e", "\x8a\x8c\x8e", true}, // š œ ž and their capitals
+        {"\xff", "\x9f", true},            // ÿ Ÿ
+        {"\xf7", "\xd7", false},           // ÷ is no small ×
+        {"\xff", "\xdf", false},           // ß has no capital here
+        {"[", "{", false},                 // 0x20 apart, but no letters
+        {"_", "\x7f", false},
+        {"ab", "abc", false},
+        {"", "", true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(SameName(row.a, row.b), row.same) << row.a << " / " << row.b;
+        EXPECT_EQ(SameName(row.b, row.a), row.same) << row.b << " / " << row.a;
+    }
+}
+
+TEST(KeyNameTest, SplitsPathsDroppingEmptyNames)
+{
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(SplitKeyPath(""), Names{});
+    EXPECT_EQ(SplitKeyPath("\\"), Names{});
+    EXPECT_EQ(SplitKeyPath("Vorlak\\Mobrey"), (Names{"Vorlak", "Mobrey"}));
+    EXPECT_EQ(SplitKeyPath("\\Vorlak\\\\Mobrey\\"), (Names{"Vorlak", "Mobrey"}));
+    EXPECT_EQ(SplitKeyPath(" a \\b"), (Names{" a ", "b"}));
+    EXPECT_EQ(JoinKeyPath({"Vorlak", "Mobrey", "Options"}), "Vorlak\\Mobrey\\Options");
+}
+
+TEST(KeyTest, FindsKeysAndValuesWithoutCaseKeepingFirstSpellingAndPlace)
+{
+    Key root;
+    bool made = false;
+    root.Make("Vorlak\\Mobrey", true, &made);
+    EXPECT_TRUE(made);
+    Key& options = root.Make("VORLAK\\mobrey\\Options", false, &made);
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(options.Listed());
+    root.Make("vorlak\\MOBREY", true, &made);
+    EXPECT_FALSE(made);
+
+    ASSERT_EQ(root.Subkeys().size(), 1u);
+    EXPECT_EQ(root.Subkeys()[0].Name(), "Vorlak");
+    EXPECT_TRUE(root.Subkeys()[0].Listed());
+    EXPECT_EQ(root.Find("vorlak\\mobrey\\OPTIONS"), &options);
+    EXPECT_EQ(root.Find("Vorlak\\Missing"), nullptr);
+    EXPECT_EQ(root.Find(""), &root);
+
+    EXPECT_TRUE(options.SetValue("First", {kString, "1"}));
+    EXPECT_TRUE(options.SetValue("Second", {kString, "2"}));
+    EXPECT_FALSE(options.SetValue("FIRST", {kString, "1"}));
+    EXPECT_TRUE(options.SetValue("FIRST", {kExpandString, "1"}));
+    ASSERT_EQ(options.Values().size(), 2u);
+    EXPECT_EQ(options.Values()[0].name, "First");
+    EXPECT_EQ(options.Values()[0].value, (Value{kExpandString, "1"}));
+    EXPECT_EQ(options.FindValue("second")->data, "2");
+    EXPECT_EQ(options.FindValue("Third"), nullptr);
+}
+
+} // namespace
+} // namespace platform::registry

@@ -1,0 +1,232 @@
+#include "platform/registry/Store.h"
+
+#include "platform/files/FileFaults.h"
+#include "tests/platform/registry/ConfigHome.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::registry {
+namespace {
+
+using testsupport::PathExists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+constexpr std::chrono::milliseconds kShortLockTimeout{50};
+
+const Value kOne{kString, "1"};
+const Value kTwo{kString, "2"};
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// Copies of a damaged file that the store kept, oldest name first.
+std::vector<std::string> DamagedCopies(const std::string& folder)
+{
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("HKEY_CURRENT_USER.reg.damaged-"))
+            copies.push_back(entry.path().string());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+// Holds the store's lock the way a second instance of the program would: through an open
+// file description of its own.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_GE(fd_, 0) << path;
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~LockHolder() { ::close(fd_); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    int fd_;
+};
+
+class StoreTest : public testing::Test {
+protected:
+    void TearDown() override { files::faults::Clear(); }
+
+    registrytest::ConfigHome home_;
+    Store store_;
+};
+
+TEST_F(StoreTest, DefaultPathFollowsXdgConfigHome)
+{
+    EXPECT_EQ(store_.Path(), home_.file());
+
+    const char* savedHome = std::getenv("HOME");
+    std::string previousHome = savedHome ? savedHome : "";
+    ::setenv("HOME", "/home/someone", 1);
+    for (const char* config : {"", "relative/config"}) {
+        ::setenv("XDG_CONFIG_HOME", config, 1);
+        EXPECT_EQ(Store().Path(), "/home/someone/.config/gorvane/HKEY_CURRENT_USER.reg") << config;
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(Store().Path(), "/home/someone/.config/gorvane/HKEY_CURRENT_USER.reg");
+    if (savedHome)
+        ::setenv("HOME", previousHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+TEST_F(StoreTest, MissingFileIsAnEmptyStore)
+{
+    Key root = store_.Load();
+    EXPECT_TRUE(root.Subkeys().empty());
+    EXPECT_TRUE(root.Values().empty());
+    EXPECT_FALSE(PathExists(home_.config()));
+}
+
+TEST_F(StoreTest, FirstWriteMakesPrivateFolderAndFile)
+{
+    ASSERT_TRUE(store_.SetValue("Vorlak\\Mobrey\\Options", "edPegasus_Text", {kString, "C:\\PMAIL"}));
+
+    EXPECT_EQ(ReadFile(home_.file()), "REGEDIT4\r\n\r\n"
+                                      "[HKEY_CURRENT_USER\\Vorlak]\r\n\r\n"
+                                      "[HKEY_CURRENT_USER\\Vorlak\\Mobrey]\r\n\r\n"
+                                      "[HKEY_CURRENT_USER\\Vorlak\\Mobrey\\Options]\r\n"
+                                      "\"edPegasus_Text\"=\"C:\\\\PMAIL\"\r\n\r\n");
+    EXPECT_EQ(ModeOf(home_.config()), 0700u);
+    EXPECT_EQ(ModeOf(home_.folder()), 0700u);
+    EXPECT_EQ(ModeOf(home_.file()), 0600u);
+    EXPECT_TRUE(PathExists(home_.file() + ".lock"));
+}
+
+TEST_F(StoreTest, ChangeKeepsWhatAnotherInstanceWroteMeanwhile)
+{
+    Store other(home_.file());
+    ASSERT_TRUE(store_.SetValue("K", "mine", kOne));
+    ASSERT_TRUE(other.SetValue("K", "theirs", kTwo));
+    ASSERT_TRUE(store_.SetValue("K", "MINE", kTwo));
+
+    EXPECT_EQ(ReadFile(home_.file()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"mine\"=\"2\"\r\n\"theirs\"=\"2\"\r\n\r\n");
+}
+
+TEST_F(StoreTest, KeepsEditsMadeToTheFileByHand)
+{
+    WriteFile(home_.file(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"edited\"=\"by hand\"\n");
+    Key root = store_.Load();
+    const Key* key = root.Find("K");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(key->FindValue("edited"), nullptr);
+
+    ASSERT_TRUE(store_.SetValue("K", "new", kOne));
+    EXPECT_EQ(ReadFile(home_.file()),
+              "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"edited\"=\"by hand\"\r\n\"new\"=\"1\"\r\n\r\n");
+    EXPECT_TRUE(DamagedCopies(home_.folder()).empty());
+}
+
+TEST_F(StoreTest, DamagedFileReadsAsEmptyAndIsKeptAsideBeforeTheFirstWrite)
+{
+    WriteFile(home_.file(), "first damage\r\n[HKEY_CURRENT_USER\\K]\r\n");
+    EXPECT_TRUE(store_.Load().Subkeys().empty());
+    // Reading alone leaves it where it is.
+    EXPECT_EQ(ReadFile(home_.file()), "first damage\r\n[HKEY_CURRENT_USER\\K]\r\n");
+    EXPECT_TRUE(DamagedCopies(home_.folder()).empty());
+
+    ASSERT_TRUE(store_.SetValue("K", "x", kOne));
+    EXPECT_EQ(ReadFile(home_.file()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"x\"=\"1\"\r\n\r\n");
+    auto copies = DamagedCopies(home_.folder());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFile(copies[0]), "first damage\r\n[HKEY_CURRENT_USER\\K]\r\n");
+
+    // A second damage, most likely within the same second, never replaces the first copy.
+    WriteFile(home_.file(), "second damage");
+    ASSERT_TRUE(store_.SetValue("K", "y", kTwo));
+    EXPECT_EQ(ReadFile(home_.file()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"y\"=\"2\"\r\n\r\n");
+    copies = DamagedCopies(home_.folder());
+    ASSERT_EQ(copies.size(), 2u);
+    std::vector<std::string> contents{ReadFile(copies[0]), ReadFile(copies[1])};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first damage\r\n[HKEY_CURRENT_USER\\K]\r\n", "second damage"}));
+}
+
+TEST_F(StoreTest, UnreadableFileIsKeptAsideToo)
+{
+    std::filesystem::create_directories(home_.file() + "/in the way");
+    EXPECT_TRUE(store_.Load().Subkeys().empty());
+
+    ASSERT_TRUE(store_.SetValue("K", "x", kOne));
+    EXPECT_EQ(ReadFile(home_.file()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"x\"=\"1\"\r\n\r\n");
+    auto copies = DamagedCopies(home_.folder());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(PathExists(copies[0] + "/in the way"));
+}
+
+TEST_F(StoreTest, HeldLockMakesTheChangeFailAfterItsRetries)
+{
+    ASSERT_TRUE(store_.SetValue("K", "x", kOne));
+    store_.SetLockTimeout(kShortLockTimeout);
+    {
+        LockHolder holder(home_.file() + ".lock");
+        EXPECT_FALSE(store_.SetValue("K", "x", kTwo));
+        EXPECT_FALSE(store_.CreateKey("Other"));
+    }
+    EXPECT_EQ(ReadFile(home_.file()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"x\"=\"1\"\r\n\r\n");
+
+    EXPECT_TRUE(store_.SetValue("K", "x", kTwo));
+    EXPECT_EQ(store_.Load().Find("K")->FindValue("x")->data, "2");
+}
+
+TEST_F(StoreTest, FailedWriteLeavesTheFileWhole)
+{
+    ASSERT_TRUE(store_.SetValue("K", "x", kOne));
+    files::faults::Inject(files::faults::Step::Rename, ENOSPC);
+    EXPECT_FALSE(store_.SetValue("K", "x", kTwo));
+    EXPECT_EQ(ReadFile(home_.file()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"x\"=\"1\"\r\n\r\n");
+}
+
+TEST_F(StoreTest, FolderThatCantBeMadeFailsTheChange)
+{
+    WriteFile(home_.config(), "a file where the folder should be");
+    EXPECT_FALSE(store_.SetValue("K", "x", kOne));
+    EXPECT_FALSE(store_.CreateKey("K"));
+    EXPECT_TRUE(store_.Load().Subkeys().empty());
+}
+
+TEST_F(StoreTest, NamesWithLineBreaksAreRefused)
+{
+    EXPECT_FALSE(store_.SetValue("K", "two\nlines", kOne));
+    EXPECT_FALSE(store_.SetValue("K\r\n[HKEY_CURRENT_USER\\Forged]", "x", kOne));
+    EXPECT_FALSE(store_.CreateKey("A\nB"));
+    EXPECT_FALSE(PathExists(home_.file()));
+}
+
+TEST_F(StoreTest, ChangeThatChangesNothingWritesNothing)
+{
+    ASSERT_TRUE(store_.CreateKey("K"));
+    ASSERT_TRUE(store_.SetValue("K", "x", kOne));
+    // A file replaced by a write would lose this hand-made detail: LF line ends.
+    WriteFile(home_.file(), "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"x\"=\"1\"\n");
+    EXPECT_TRUE(store_.CreateKey("k"));
+    EXPECT_TRUE(store_.SetValue("k", "X", kOne));
+    EXPECT_EQ(ReadFile(home_.file()), "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"x\"=\"1\"\n");
+}
+
+} // namespace
+} // namespace platform::registry
