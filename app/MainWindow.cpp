@@ -1,0 +1,199 @@
+#include "app/MainWindow.h"
+
+#include "app/Captions.h"
+#include "app/NotificationFile.h"
+#include "app/options/OptionsDialog.h"
+#include "app/rules/RuleWriters.h"
+#include "platform/ansi/Ansi.h"
+#include "platform/files/WinPath.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ComboEdit.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/SingleLineEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace gorvane {
+namespace {
+
+using platform::ansi::FromQString;
+using platform::ansi::ToQString;
+using platform::ui::Application;
+using platform::ui::Guarded;
+
+constexpr int kMaxAddressLength = 90;
+
+QPushButton* AddButton(QWidget* parent, const char* name, const char* text, int left)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, 60, 75, 25);
+    return button;
+}
+
+void AddLabel(QWidget* parent, const char* text, QWidget* buddy, int top)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setGeometry(8, top, 70, 21);
+    label->setBuddy(buddy);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain() : QWidget(nullptr)
+{
+    setObjectName("frmMain");
+    setWindowTitle(captions::kTitle);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(307, 88);
+    CreateControls();
+    platform::ui::RunGuarded([this] { FormCreate(); });
+}
+
+void TfrmMain::CreateControls()
+{
+    cmbClient = new QComboBox(this);
+    cmbClient->setObjectName("cmbClient");
+    cmbClient->setEditable(false);
+    cmbClient->addItems({"Pegasus v2.54", "Eudora Pro v2.1.2", "Netscape v4.0"});
+    cmbClient->setGeometry(80, 8, 219, 21);
+    AddLabel(this, "Email Client:", cmbClient, 8);
+
+    edEmail = new platform::ui::SingleLineEdit(this);
+    edEmail->setObjectName("edEmail");
+    edEmail->setMaxLength(kMaxAddressLength);
+    edEmail->setGeometry(80, 33, 219, 21);
+    AddLabel(this, "Email Address:", edEmail, 33);
+
+    btnIgnore = AddButton(this, "btnIgnore", "Reject!", 3);
+    btnOptions = AddButton(this, "btnOptions", "Options...", 79);
+    btnAbout = AddButton(this, "btnAbout", "About...", 155);
+    btnClose = AddButton(this, "btnClose", "Close", 231);
+    btnIgnore->setEnabled(false);
+
+    QWidget* order[] = {edEmail, btnIgnore, btnAbout, btnClose, cmbClient, btnOptions};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    edEmail->setFocus();
+
+    connect(edEmail, &QLineEdit::textChanged, this, Guarded([this] { edEmailChange(); }));
+    connect(btnIgnore, &QPushButton::clicked, this, Guarded([this] { btnIgnoreClick(); }));
+    connect(btnOptions, &QPushButton::clicked, this, Guarded([this] { btnOptionsClick(); }));
+    connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
+}
+
+std::string TfrmMain::Caption() const
+{
+    return FromQString(windowTitle());
+}
+
+void TfrmMain::SetCaption(const std::string& caption)
+{
+    setWindowTitle(ToQString(caption));
+}
+
+std::string TfrmMain::Address() const
+{
+    return FromQString(edEmail->text());
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    platform::ui::CenterOnScreen(*this);
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        platform::ui::RunGuarded([this] { FormShow(); });
+    }
+}
+
+void TfrmMain::FormCreate()
+{
+    std::string path = NotificationFilePath();
+    if (!platform::files::FileExists(path)) {
+        platform::ui::ShowMessageBox({nullptr, "DAT file not found. Please put " + path + " into my directory. Thanks.",
+                                      "Information", platform::ui::MessageIcon::Information});
+        Application::Terminate();
+        return;
+    }
+    cmbClient->setCurrentIndex(0);
+}
+
+// The options dialog's storage loads when the dialog is shown and saves when it closes, so
+// this loads the stored options, copies them and writes them back.
+void TfrmMain::FormShow()
+{
+    if (!options_)
+        return;
+    options_->ShowOffScreen();
+    CopySettings();
+    options_->close();
+}
+
+void TfrmMain::CopySettings()
+{
+    settings_.SenderName = FromQString(options_->edName->text());
+    settings_.ReturnAddress = FromQString(options_->edRAddress->text());
+    settings_.SmtpServer = FromQString(options_->edServer->text());
+    settings_.PegasusDir = FromQString(options_->edPegasus->text());
+    settings_.EudoraDir = FromQString(options_->edEudora->text());
+    settings_.NetscapeDir = FromQString(options_->edNetscape->text());
+    settings_.NotifyEnabled = options_->cbNotify->isChecked();
+}
+
+void TfrmMain::edEmailChange()
+{
+    btnIgnore->setEnabled(!edEmail->text().isEmpty());
+}
+
+void TfrmMain::AddPegasusRule()
+{
+    rules::AddPegasusRule(settings_.PegasusDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
+}
+
+void TfrmMain::AddEudoraRule()
+{
+    rules::AddEudoraRule(settings_.EudoraDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
+}
+
+void TfrmMain::AddNetscapeRule()
+{
+    rules::AddNetscapeRule(settings_.NetscapeDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
+}
+
+void TfrmMain::btnIgnoreClick()
+{
+    switch (cmbClient->currentIndex()) {
+    case 0: AddPegasusRule(); break;
+    case 1: AddEudoraRule(); break;
+    case 2: AddNetscapeRule(); break;
+    default: break;
+    }
+    if (!settings_.NotifyEnabled) {
+        SetCaption(captions::kDone);
+        return;
+    }
+    SetCaption(captions::kSendingMail);
+}
+
+void TfrmMain::btnOptionsClick()
+{
+    if (options_ && options_->ShowModal() == platform::ui::mrOk)
+        CopySettings();
+}
+
+void TfrmMain::btnCloseClick()
+{
+    close();
+}
+
+} // namespace gorvane

@@ -1,0 +1,172 @@
+#include "app/options/OptionsDialog.h"
+
+#include "app/NotificationFile.h"
+#include "app/options/StoredOptions.h"
+#include "platform/ansi/Ansi.h"
+#include "platform/shell/ShellExecute.h"
+#include "platform/shell/WinExec.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ComboEdit.h"
+#include "platform/ui/FolderBrowse.h"
+#include "platform/ui/FormStorage.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/SingleLineEdit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace gorvane {
+namespace {
+
+using platform::ansi::ToQString;
+using platform::ui::Guarded;
+
+constexpr int kLabelLeft = 8;
+constexpr int kLabelWidth = 108;
+constexpr int kBoxLeft = 121;
+constexpr int kBoxWidth = 251;
+constexpr int kBoxHeight = 21;
+
+// The shell's answers below this mean failure; this one says that no program is associated
+// with the file's type.
+constexpr int kFirstShellSuccess = 32;
+constexpr int kNoAssociation = 31;
+
+// The label right-aligned to the left of its box.
+void AddLabel(QWidget* parent, const char* text, QWidget* box, int top)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(kLabelLeft, top, kLabelWidth, kBoxHeight);
+    label->setBuddy(box);
+}
+
+template <typename Box>
+Box* AddBox(QWidget* parent, const char* name, const char* label, int top)
+{
+    auto* box = new Box(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(kBoxLeft, top, kBoxWidth, kBoxHeight);
+    AddLabel(parent, label, box, top);
+    return box;
+}
+
+// The folder part of a path, up to and including its last separator.
+std::string FolderOf(const std::string& path)
+{
+    auto separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+} // namespace
+
+TfrmOptions::TfrmOptions(std::shared_ptr<platform::registry::Store> store, QWidget* parent)
+    : Dialog(parent, Centering::FirstShow)
+{
+    setObjectName("frmOptions");
+    setWindowTitle("Options");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(380, 247);
+
+    CreateControls();
+    FolderBrowse1 = new platform::ui::FolderBrowse(this);
+    FormStorage1 = new platform::ui::FormStorage(this, std::move(store));
+    FormStorage1->SetIniFileName(std::string(options::kRegistryKey));
+    FormStorage1->SetIniSection(std::string(options::kRegistrySection));
+    std::vector<std::string> props;
+    for (const auto& option : options::kStoredOptions)
+        props.push_back(std::string(option.component) + "." + std::string(option.property));
+    FormStorage1->SetStoredProps(std::move(props));
+    ApplyInitialValues();
+
+    connect(edPegasus, &platform::ui::ComboEdit::buttonClicked, this, Guarded([this] { edPegasusButtonClick(); }));
+    connect(edEudora, &platform::ui::ComboEdit::buttonClicked, this, Guarded([this] { edEudoraButtonClick(); }));
+    connect(edNetscape, &platform::ui::ComboEdit::buttonClicked, this, Guarded([this] { edNetscapeButtonClick(); }));
+    connect(cbNotify, &QCheckBox::toggled, this, Guarded([this] { cbNotifyClick(); }));
+    connect(btnEdit, &QPushButton::clicked, this, Guarded([this] { btnEditClick(); }));
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(platform::ui::mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(platform::ui::mrCancel); });
+}
+
+TfrmOptions::~TfrmOptions() = default;
+
+void TfrmOptions::CreateControls()
+{
+    edPegasus = AddBox<platform::ui::ComboEdit>(this, "edPegasus", "Pegasus directory:", 8);
+    edEudora = AddBox<platform::ui::ComboEdit>(this, "edEudora", "Eudora directory:", 36);
+    edNetscape = AddBox<platform::ui::ComboEdit>(this, "edNetscape", "Netscape directory:", 64);
+
+    cbNotify = new QCheckBox("Send Notification of Ignore", this);
+    cbNotify->setObjectName("cbNotify");
+    cbNotify->setGeometry(kBoxLeft, 96, 170, 17);
+    btnEdit = new QPushButton("Edit...", this);
+    btnEdit->setObjectName("btnEdit");
+    btnEdit->setGeometry(kBoxLeft + kBoxWidth - 75, 92, 75, 25);
+
+    edServer = AddBox<platform::ui::SingleLineEdit>(this, "edServer", "SMTP Server:", 124);
+    edRAddress = AddBox<platform::ui::SingleLineEdit>(this, "edRAddress", "Return Address:", 152);
+    edName = AddBox<platform::ui::SingleLineEdit>(this, "edName", "Your Name:", 180);
+
+    btnOk = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+    btnOk->setGeometry(110, 214, 75, 25);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
+    btnCancel->setGeometry(195, 214, 75, 25);
+
+    QWidget* order[] = {edPegasus, edEudora, edNetscape, cbNotify, btnEdit, edRAddress, edServer, edName, btnOk, btnCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+// The controls start with the values of a first start; the storage replaces them once it loads.
+void TfrmOptions::ApplyInitialValues()
+{
+    for (const auto& option : options::kStoredOptions) {
+        QObject* control = findChild<QObject*>(QString::fromLatin1(option.component.data(), option.component.size()));
+        if (!control)
+            continue;
+        if (option.property == "Text")
+            control->setProperty("text", ToQString(option.initial));
+        else
+            control->setProperty(option.property == "Checked" ? "checked" : "enabled", option.initial == "True");
+    }
+    cbNotifyClick();
+}
+
+void TfrmOptions::Browse(platform::ui::ComboEdit* box, const std::string& title)
+{
+    if (FolderBrowse1->Execute(this, title))
+        box->setText(ToQString(FolderBrowse1->Folder()));
+}
+
+void TfrmOptions::edPegasusButtonClick() { Browse(edPegasus, "Pegasus Directory"); }
+void TfrmOptions::edEudoraButtonClick() { Browse(edEudora, "Eudora Directory"); }
+void TfrmOptions::edNetscapeButtonClick() { Browse(edNetscape, "Netscape Directory"); }
+
+void TfrmOptions::cbNotifyClick()
+{
+    const bool notify = cbNotify->isChecked();
+    for (QWidget* control : {static_cast<QWidget*>(edRAddress), static_cast<QWidget*>(edServer),
+                             static_cast<QWidget*>(edName), static_cast<QWidget*>(btnEdit)})
+        control->setEnabled(notify);
+}
+
+void TfrmOptions::btnEditClick()
+{
+    OpenMessageFile(NotificationFilePath());
+}
+
+void TfrmOptions::OpenMessageFile(const std::string& path)
+{
+    int result = platform::shell::ShellExecute("open", path, "", FolderOf(path));
+    if (result == kNoAssociation) {
+        platform::shell::WinExec("notepad " + path);
+    } else if (result < kFirstShellSuccess) {
+        platform::ui::ShowMessageBox({this, "Error opening " + path, "Information", platform::ui::MessageIcon::Information});
+    }
+}
+
+} // namespace gorvane

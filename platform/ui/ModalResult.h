@@ -1,0 +1,12 @@
+#pragma once
+
+namespace platform::ui {
+
+// The results of a modal showing, numbered as Windows numbers them.
+enum ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+};
+
+} // namespace platform::ui

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Gorvane and starts it. Without a display it runs under a
+# virtual one, saves a screenshot of its main window to build/screenshot.png and ends.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/build.sh release
+program=build/release/app/gorvane
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program"
+fi
+
+echo "No display: starting Gorvane under Xvfb for a screenshot."
+xvfb-run --auto-servernum --server-args="-screen 0 640x400x24" bash -c '
+  "$1" & pid=$!
+  sleep 3
+  import -window root build/screenshot.png
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+' _ "$program"
+echo "Screenshot saved to build/screenshot.png"

@@ -1,0 +1,33 @@
+#include "tests/app/AppFixture.h"
+
+#include "platform/registry/Registry.h"
+#include "platform/ui/Application.h"
+
+namespace testsupport {
+
+AppFixture::AppFixture() : config_("XDG_CONFIG_HOME", folder_ / "config")
+{
+    platform::ui::Application::SetExeName(folder_ / "gorvane");
+    platform::ui::Application::ClearTerminated();
+    WriteFile(NotificationFile(), "You have been ignored.\n");
+}
+
+AppFixture::~AppFixture()
+{
+    platform::ui::Application::ClearTerminated();
+}
+
+void AppFixture::WriteStoredOptions(std::string_view valueLines)
+{
+    WriteFile(StoreFile(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Vorlak\\Mobrey\\Options]\r\n" + std::string(valueLines));
+}
+
+std::string AppFixture::StoredOption(const std::string& name) const
+{
+    platform::registry::Registry registry;
+    if (!registry.OpenKey("\\Vorlak\\Mobrey\\Options", false) || !registry.ValueExists(name))
+        return "<missing>";
+    return registry.ReadString(name);
+}
+
+} // namespace testsupport

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WinePrefix.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// What the program needs around it: its own folder with the notification text, a settings
+// store and a Wine prefix of the test's own, and message boxes recorded instead of shown.
+class AppFixture : public testing::Test {
+protected:
+    AppFixture();
+    ~AppFixture() override;
+
+    std::string NotificationFile() const { return folder_ / "gorvane.dat"; }
+    std::string StoreFile() const { return folder_ / "config/gorvane/HKEY_CURRENT_USER.reg"; }
+
+    // Writes the settings store: the Options key with these value lines ("name"=data).
+    void WriteStoredOptions(std::string_view valueLines);
+    // A value of the Options key as text, or "<missing>".
+    std::string StoredOption(const std::string& name) const;
+
+    TempDir folder_;
+    ScopedEnvironment config_;
+    WinePrefix prefix_;
+    MessageBoxRecorder boxes_;
+};
+
+} // namespace testsupport

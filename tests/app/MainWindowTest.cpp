@@ -1,0 +1,266 @@
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "app/options/OptionsDialog.h"
+#include "platform/ui/ComboEdit.h"
+#include "platform/ui/SingleLineEdit.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/FocusOrder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <sys/stat.h>
+
+namespace {
+
+using gorvane::Program;
+using platform::ui::MessageIcon;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+const std::string kPegasusRecordForA = std::string("\x01\x00\x00\x00\x02\x00", 6) + "a" + std::string(89, '\0');
+
+class MainWindowTest : public testsupport::AppFixture {
+protected:
+    // Starts the program as far as its first showing, which loads and stores the options.
+    std::unique_ptr<Program> Start()
+    {
+        auto program = std::make_unique<Program>();
+        EXPECT_TRUE(program->Started());
+        program->MainWindow()->show();
+        return program;
+    }
+
+    // Shows the options modally; `edit` runs inside the showing and ends it.
+    void InOptions(Program& program, std::function<void(gorvane::TfrmOptions&)> edit)
+    {
+        gorvane::TfrmOptions& options = *program.Options();
+        QTimer::singleShot(0, &options, [&options, edit] { edit(options); });
+        program.MainWindow()->btnOptions->click();
+    }
+
+    std::string PegasusFile() const { return prefix_.OnDriveC("PMAIL/mail/Winrules.pmq"); }
+    std::string EudoraFile() const { return prefix_.OnDriveC("EUDORA/filters.pce"); }
+    std::string NetscapeFile() const
+    {
+        return prefix_.OnDriveC("Program Files/Netscape/Users/MyAccount/Mail/rules.dat");
+    }
+};
+
+TEST_F(MainWindowTest, MissingNotificationFileEndsProgramWithoutTouchingSettings)
+{
+    ASSERT_EQ(std::remove(NotificationFile().c_str()), 0);
+    Program program;
+    EXPECT_FALSE(program.Started());
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    const auto& box = boxes_.boxes()[0];
+    EXPECT_EQ(box.caption, "Information");
+    EXPECT_EQ(box.icon, MessageIcon::Information);
+    EXPECT_EQ(box.text, "DAT file not found. Please put " + NotificationFile() + " into my directory. Thanks.");
+    EXPECT_FALSE(testsupport::PathExists(folder_ / "config"));
+}
+
+TEST_F(MainWindowTest, FirstStartCopiesAndStoresDefaults)
+{
+    auto program = Start();
+    const gorvane::SettingsSnapshot& settings = program->MainWindow()->Settings();
+    EXPECT_EQ(settings.PegasusDir, "C:\\PMAIL");
+    EXPECT_EQ(settings.EudoraDir, "C:\\EUDORA");
+    EXPECT_EQ(settings.NetscapeDir, "C:\\Program Files\\Netscape\\Users\\MyAccount");
+    EXPECT_EQ(settings.SmtpServer, "");
+    EXPECT_EQ(settings.ReturnAddress, "");
+    EXPECT_EQ(settings.SenderName, "");
+    EXPECT_FALSE(settings.NotifyEnabled);
+
+    const std::pair<const char*, const char*> stored[] = {
+        {"btnEdit_Enabled", "False"}, {"cbNotify_Checked", "False"}, {"edEudora_Text", "C:\\EUDORA"},
+        {"edName_Text", ""}, {"edNetscape_Text", "C:\\Program Files\\Netscape\\Users\\MyAccount"},
+        {"edPegasus_Text", "C:\\PMAIL"}, {"edRAddress_Text", ""}, {"edServer_Text", ""},
+        {"Flags", "0"}, {"ShowCmd", "1"}, {"MinMaxPos", "-1,-1,-1,-1"},
+    };
+    for (const auto& [name, value] : stored)
+        EXPECT_EQ(StoredOption(name), value) << name;
+    EXPECT_NE(StoredOption("NormPos"), "<missing>");
+    EXPECT_TRUE(boxes_.boxes().empty());
+    EXPECT_EQ(program->MainWindow()->Caption(), "Gorvane v1.0");
+    EXPECT_EQ(program->MainWindow()->cmbClient->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, AddressBoxEnablesReject)
+{
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    EXPECT_FALSE(main.btnIgnore->isEnabled());
+    QTest::keyClicks(main.edEmail, "a");
+    EXPECT_TRUE(main.btnIgnore->isEnabled());
+    QTest::keyClick(main.edEmail, Qt::Key_Backspace);
+    EXPECT_FALSE(main.btnIgnore->isEnabled());
+    QTest::keyClicks(main.edEmail, " ");
+    EXPECT_TRUE(main.btnIgnore->isEnabled());
+}
+
+TEST_F(MainWindowTest, AddressBoxRefusesNinetyFirstCharacter)
+{
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    QTest::keyClicks(main.edEmail, QString(91, 'x'));
+    EXPECT_EQ(main.edEmail->text(), QString(90, 'x'));
+}
+
+TEST_F(MainWindowTest, RejectWritesRuleOfChosenClient)
+{
+    WriteFile(PegasusFile(), "");
+    WriteFile(EudoraFile(), "");
+    WriteFile(NetscapeFile(), "");
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    main.edEmail->setText("a");
+
+    struct Case {
+        int client;
+        std::string file;
+        std::string content;
+    } cases[] = {
+        {0, PegasusFile(), kPegasusRecordForA},
+        {1, EudoraFile(), "rule From:Ban on a\r\ntransfer Trash.mbx\r\nincoming\r\nheader From:\r\nverb contains\r\n"
+                          "value a\r\nconjunction ignore\r\nheader \r\nverb contains\r\nvalue \r\n"},
+        {2, NetscapeFile(), "name=\"Ban On a\"\r\nenabled=\"yes\"\r\ndescription=\"Gorvane v1.0 Ban\"\r\ntype=\"1\"\r\n"
+                            "action=\"Delete\"\r\ncondition=\"(from,contains,a)\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        main.cmbClient->setCurrentIndex(c.client);
+        main.btnIgnore->click();
+        EXPECT_EQ(ReadFile(c.file), c.content) << c.client;
+        EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!") << c.client;
+    }
+    EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+TEST_F(MainWindowTest, NotificationOnEndsAtSendingMail)
+{
+    WriteFile(PegasusFile(), "");
+    WriteStoredOptions("\"cbNotify_Checked\"=\"True\"\r\n");
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    EXPECT_TRUE(main.Settings().NotifyEnabled);
+    main.edEmail->setText("a");
+    main.btnIgnore->click();
+    EXPECT_EQ(ReadFile(PegasusFile()), kPegasusRecordForA);
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Sending mail...");
+}
+
+TEST_F(MainWindowTest, MissingRuleFileShowsErrorAndKeepsCaption)
+{
+    WriteStoredOptions("\"cbNotify_Checked\"=\"True\"\r\n");
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    main.cmbClient->setCurrentIndex(1);
+    main.edEmail->setText("spam@example.org");
+    main.btnIgnore->click();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    const auto& box = boxes_.boxes()[0];
+    EXPECT_EQ(box.caption, "Gorvane v1.0");
+    EXPECT_EQ(box.icon, MessageIcon::Stop);
+    EXPECT_EQ(box.text, "I think you have selected the wrong directory. I couldn't find filters.pce in it.");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0");
+}
+
+TEST_F(MainWindowTest, FailureAfterFileFoundLeavesAddingFilter)
+{
+    WriteFile(PegasusFile(), "old");
+    ASSERT_EQ(::chmod(PegasusFile().c_str(), 0444), 0);
+    WriteStoredOptions("\"cbNotify_Checked\"=\"True\"\r\n");
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    main.edEmail->setText("a");
+    main.btnIgnore->click();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Cannot create file C:\\PMAIL\\mail\\Winrules.pmq.");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Adding filter...");
+    EXPECT_EQ(ReadFile(PegasusFile()), "old");
+}
+
+TEST_F(MainWindowTest, CancelKeepsSnapshotButStoresEdits)
+{
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    InOptions(*program, [](gorvane::TfrmOptions& options) {
+        options.edPegasus->setText("D:\\MAIL");
+        options.btnCancel->click();
+    });
+    EXPECT_EQ(main.Settings().PegasusDir, "C:\\PMAIL");
+    EXPECT_EQ(StoredOption("edPegasus_Text"), "D:\\MAIL");
+
+    // The next showing shows the edit, and OK copies it.
+    std::string shown;
+    InOptions(*program, [&shown](gorvane::TfrmOptions& options) {
+        shown = options.edPegasus->text().toStdString();
+        options.btnOk->click();
+    });
+    EXPECT_EQ(shown, "D:\\MAIL");
+    EXPECT_EQ(main.Settings().PegasusDir, "D:\\MAIL");
+}
+
+TEST_F(MainWindowTest, OkCopiesTextAsTypedAndStoresItTrimmed)
+{
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    InOptions(*program, [](gorvane::TfrmOptions& options) {
+        options.edEudora->setText("  D:\\EUDORA ");
+        options.cbNotify->setChecked(true);
+        options.edServer->setText(" mail.example.org");
+        options.btnOk->click();
+    });
+    EXPECT_EQ(main.Settings().EudoraDir, "  D:\\EUDORA ");
+    EXPECT_EQ(main.Settings().SmtpServer, " mail.example.org");
+    EXPECT_TRUE(main.Settings().NotifyEnabled);
+    EXPECT_EQ(StoredOption("edEudora_Text"), "D:\\EUDORA");
+    EXPECT_EQ(StoredOption("edServer_Text"), "mail.example.org");
+    EXPECT_EQ(StoredOption("cbNotify_Checked"), "True");
+    EXPECT_EQ(StoredOption("btnEdit_Enabled"), "True");
+}
+
+TEST_F(MainWindowTest, CloseButtonClosesWindow)
+{
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    main.btnClose->click();
+    EXPECT_FALSE(main.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, LayoutAndFocusOrder)
+{
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    EXPECT_EQ(main.size(), QSize(307, 88));
+    EXPECT_EQ(main.minimumSize(), main.maximumSize());
+    EXPECT_FALSE(main.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(main.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(main.cmbClient->width(), 219);
+    EXPECT_EQ(main.edEmail->width(), 219);
+    QStringList items;
+    for (int i = 0; i < main.cmbClient->count(); ++i)
+        items << main.cmbClient->itemText(i);
+    EXPECT_EQ(items, QStringList({"Pegasus v2.54", "Eudora Pro v2.1.2", "Netscape v4.0"}));
+    EXPECT_FALSE(main.cmbClient->isEditable());
+
+    QPushButton* buttons[] = {main.btnIgnore, main.btnOptions, main.btnAbout, main.btnClose};
+    const char* texts[] = {"Reject!", "Options...", "About...", "Close"};
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        EXPECT_EQ(buttons[i]->size(), QSize(75, 25));
+        EXPECT_EQ(buttons[i]->text(), texts[i]);
+        if (i > 0) {
+            EXPECT_GT(buttons[i]->x(), buttons[i - 1]->x());
+        }
+    }
+    std::vector<QString> expected = {"edEmail", "btnIgnore", "btnAbout", "btnClose", "cmbClient", "btnOptions"};
+    EXPECT_EQ(testsupport::FocusOrder(main.edEmail), expected);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "app/NotificationFile.h"
+#include "app/options/OptionsDialog.h"
+#include "platform/shell/ProcessRunner.h"
+#include "platform/ui/ComboEdit.h"
+#include "platform/ui/FolderBrowse.h"
+#include "platform/ui/FormStorage.h"
+#include "platform/ui/SingleLineEdit.h"
+#include "tests/app/AppFixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using gorvane::TfrmOptions;
+using platform::shell::ProcessRequest;
+using platform::shell::ProcessResult;
+
+class OptionsDialogTest : public testsupport::AppFixture {
+protected:
+    // Loads the dialog as the main window does at start, without showing it.
+    std::unique_ptr<TfrmOptions> Loaded()
+    {
+        auto options = std::make_unique<TfrmOptions>();
+        options->ShowOffScreen();
+        return options;
+    }
+};
+
+TEST_F(OptionsDialogTest, InitialValuesLayoutAndFocusOrder)
+{
+    TfrmOptions options;
+    EXPECT_EQ(options.windowTitle(), "Options");
+    EXPECT_EQ(options.size(), QSize(380, 247));
+    EXPECT_EQ(options.edPegasus->text(), "C:\\PMAIL");
+    EXPECT_EQ(options.edEudora->text(), "C:\\EUDORA");
+    EXPECT_EQ(options.edNetscape->text(), "C:\\Program Files\\Netscape\\Users\\MyAccount");
+    EXPECT_FALSE(options.cbNotify->isChecked());
+    for (QWidget* box : {static_cast<QWidget*>(options.edPegasus), static_cast<QWidget*>(options.edServer),
+                         static_cast<QWidget*>(options.edRAddress), static_cast<QWidget*>(options.edName)})
+        EXPECT_EQ(box->width(), 251);
+    EXPECT_TRUE(options.btnOk->isDefault());
+    EXPECT_LT(options.btnOk->x(), options.btnCancel->x());
+
+    options.btnOk->setObjectName("ok");
+    options.btnCancel->setObjectName("cancel");
+    std::vector<QString> expected = {"edPegasus", "edEudora", "edNetscape", "cbNotify", "btnEdit",
+                                     "edRAddress", "edServer", "edName", "ok", "cancel"};
+    // The boxes with a browse button take the focus in their edit part.
+    std::vector<QString> named;
+    for (QWidget* w = options.edPegasus->edit(); named.size() < expected.size(); w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        QWidget* owner = w->parentWidget() && w->parentWidget()->focusProxy() == w ? w->parentWidget() : w;
+        named.push_back(owner->objectName());
+    }
+    EXPECT_EQ(named, expected);
+}
+
+TEST_F(OptionsDialogTest, NotifyCheckBoxEnablesItsControls)
+{
+    TfrmOptions options;
+    QWidget* controls[] = {options.edServer, options.edRAddress, options.edName, options.btnEdit};
+    for (bool checked : {true, false, true}) {
+        options.cbNotify->setChecked(checked);
+        for (QWidget* control : controls)
+            EXPECT_EQ(control->isEnabled(), checked) << control->objectName().toStdString();
+    }
+}
+
+TEST_F(OptionsDialogTest, StoredBooleansCompareWithoutCase)
+{
+    struct Case {
+        const char* stored;
+        bool before;
+        bool after;
+    } cases[] = {
+        {"true", false, true}, {"TRUE", false, true}, {"False", true, false}, {"fAlSe", true, false},
+        {"yes", false, false}, {"yes", true, true}, {"", true, true},
+    };
+    for (const Case& c : cases) {
+        WriteStoredOptions(std::string("\"cbNotify_Checked\"=\"") + c.stored + "\"\r\n");
+        TfrmOptions options;
+        options.cbNotify->setChecked(c.before);
+        options.ShowOffScreen();
+        EXPECT_EQ(options.cbNotify->isChecked(), c.after) << c.stored << " " << c.before;
+        EXPECT_EQ(options.edServer->isEnabled(), c.after) << c.stored;
+    }
+}
+
+TEST_F(OptionsDialogTest, StoredTextsAreTrimmed)
+{
+    WriteStoredOptions("\"edPegasus_Text\"=\"  D:\\\\PM \"\r\n\"edName_Text\"=\"\\t Jo \"\r\n");
+    auto options = Loaded();
+    EXPECT_EQ(options->edPegasus->text(), "D:\\PM");
+    EXPECT_EQ(options->edEudora->text(), "C:\\EUDORA");
+}
+
+TEST_F(OptionsDialogTest, PlacementOfWrongTypeStopsLoadBeforeControls)
+{
+    WriteStoredOptions("\"Flags\"=dword:00000000\r\n\"edPegasus_Text\"=\"D:\\\\PM\"\r\n");
+    auto options = Loaded();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Invalid data type for 'Flags'.");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Gorvane v1.0");
+    EXPECT_EQ(options->edPegasus->text(), "C:\\PMAIL");
+}
+
+TEST_F(OptionsDialogTest, ControlValueOfWrongTypeIsSkipped)
+{
+    WriteStoredOptions("\"edPegasus_Text\"=hex:41,42\r\n\"edEudora_Text\"=\"D:\\\\EU\"\r\n");
+    auto options = Loaded();
+    EXPECT_TRUE(boxes_.boxes().empty());
+    EXPECT_EQ(options->edPegasus->text(), "C:\\PMAIL");
+    EXPECT_EQ(options->edEudora->text(), "D:\\EU");
+}
+
+TEST_F(OptionsDialogTest, StoredPositionAppliesAfterFirstShowing)
+{
+    WriteStoredOptions("\"NormPos\"=\"10,20,390,267\"\r\n");
+    auto options = Loaded();
+    QPoint centred = options->pos();
+    options->move(33, 44);
+    options->close(); // stores 33,44
+    EXPECT_EQ(StoredOption("NormPos"), "33,44,413,291");
+    options->move(centred);
+    options->ShowOffScreen();
+    EXPECT_EQ(options->pos(), QPoint(33, 44));
+}
+
+TEST_F(OptionsDialogTest, DestroyedDialogSavesWhatWasNotSaved)
+{
+    {
+        auto options = Loaded();
+        options->edServer->setText("smtp.example.org");
+    }
+    EXPECT_EQ(StoredOption("edServer_Text"), "smtp.example.org");
+}
+
+TEST_F(OptionsDialogTest, BrowseReplacesTextAndRemembersFolder)
+{
+    std::vector<std::pair<QString, QString>> asked; // title, start
+    std::optional<QString> answer = QString("/home/user/pmail");
+    auto previous = platform::ui::FolderBrowse::SetDialogFunction(
+        [&](QWidget*, const QString& title, const QString& start) {
+            asked.emplace_back(title, start);
+            return answer;
+        });
+    TfrmOptions options;
+    options.edPegasus->button()->click();
+    EXPECT_EQ(options.edPegasus->text(), "/home/user/pmail");
+    answer = std::nullopt;
+    options.edEudora->button()->click();
+    EXPECT_EQ(options.edEudora->text(), "C:\\EUDORA");
+    answer = QString(300, 'x');
+    options.edNetscape->button()->click();
+    EXPECT_EQ(options.edNetscape->text(), "C:\\Program Files\\Netscape\\Users\\MyAccount");
+    platform::ui::FolderBrowse::SetDialogFunction(std::move(previous));
+
+    std::vector<std::pair<QString, QString>> expected = {
+        {"Pegasus Directory", ""}, {"Eudora Directory", "/home/user/pmail"}, {"Netscape Directory", "/home/user/pmail"}};
+    EXPECT_EQ(asked, expected);
+}
+
+// What the shell would start, with xdg-mime answering as a desktop without a program for the
+// notification file's type.
+struct DesktopWithoutAssociation {
+    ProcessResult operator()(const ProcessRequest& request)
+    {
+        started.push_back(request);
+        ProcessResult result;
+        result.started = true;
+        result.exitCode = 0;
+        if (request.program == "xdg-mime" && request.arguments.size() > 1 && request.arguments[1] == "filetype")
+            result.output = "application/octet-stream\n";
+        return result;
+    }
+    std::vector<ProcessRequest> started;
+};
+
+TEST_F(OptionsDialogTest, EditOpensNotificationFileInTextEditor)
+{
+    auto desktop = std::make_shared<DesktopWithoutAssociation>();
+    platform::shell::ScopedProcessRunner runner([desktop](const ProcessRequest& r) { return (*desktop)(r); });
+    TfrmOptions options;
+    options.cbNotify->setChecked(true);
+    options.btnEdit->click();
+    EXPECT_TRUE(boxes_.boxes().empty());
+    bool editorGotPath = false;
+    for (const ProcessRequest& request : desktop->started) {
+        if (!request.waitForOutput && !request.arguments.empty() && request.arguments.back() == NotificationFile())
+            editorGotPath = true;
+    }
+    EXPECT_TRUE(editorGotPath);
+}
+
+TEST_F(OptionsDialogTest, EditOfMissingFileSaysSo)
+{
+    auto desktop = std::make_shared<DesktopWithoutAssociation>();
+    platform::shell::ScopedProcessRunner runner([desktop](const ProcessRequest& r) { return (*desktop)(r); });
+    ASSERT_EQ(std::remove(NotificationFile().c_str()), 0);
+    TfrmOptions options;
+    options.cbNotify->setChecked(true);
+    options.btnEdit->click();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Information");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Error opening " + NotificationFile());
+    for (const ProcessRequest& request : desktop->started)
+        EXPECT_TRUE(request.waitForOutput) << request.program;
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "app/rules/RuleWriters.h"
+
+#include "platform/error/Error.h"
+#include "platform/files/FileFaults.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WinePrefix.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace gorvane::rules;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+const std::string kEudoraBlock =
+    "rule From:Ban on spam@example.org\r\ntransfer Trash.mbx\r\nincoming\r\nheader From:\r\n"
+    "verb contains\r\nvalue spam@example.org\r\nconjunction ignore\r\nheader \r\nverb contains\r\nvalue \r\n";
+const std::string kNetscapeBlock =
+    "name=\"Ban On spam@example.org\"\r\nenabled=\"yes\"\r\ndescription=\"Gorvane v1.0 Ban\"\r\n"
+    "type=\"1\"\r\naction=\"Delete\"\r\ncondition=\"(from,contains,spam@example.org)\"\r\n";
+const std::string kPegasusRecord =
+    std::string("\x01\x00\x00\x00\x02\x00", 6) + "spam@example.org" + std::string(74, '\0');
+
+using Writer = void (*)(const std::string&, const std::string&, const FileFound&);
+
+struct Client {
+    const char* name;
+    Writer writer;
+    const char* directory; // as the user typed it
+    const char* hostFile;  // below drive C:
+    const char* ruleFile;  // the directory plus the fixed suffix
+    const char* missingMessage;
+    std::string rule;
+};
+
+const Client kPegasus = {"Pegasus", AddPegasusRule, "C:\\PMAIL", "PMAIL/mail/Winrules.pmq",
+                         "C:\\PMAIL\\mail\\Winrules.pmq",
+                         "I think you have selected the wrong directory. I couldn't find \\mail\\Winrules.pmq in it",
+                         kPegasusRecord};
+const Client kEudora = {"Eudora", AddEudoraRule, "C:\\EUDORA", "EUDORA/filters.pce", "C:\\EUDORA\\filters.pce",
+                        "I think you have selected the wrong directory. I couldn't find filters.pce in it",
+                        kEudoraBlock};
+const Client kNetscape = {"Netscape", AddNetscapeRule, "C:\\Program Files\\Netscape\\Users\\MyAccount",
+                          "Program Files/Netscape/Users/MyAccount/Mail/rules.dat",
+                          "C:\\Program Files\\Netscape\\Users\\MyAccount\\Mail\\rules.dat",
+                          "I think you have selected the wrong directory. I couldn't find \\Mail\\rules.dat in it",
+                          kNetscapeBlock};
+
+class RuleWriter : public testing::TestWithParam<Client> {
+protected:
+    void TearDown() override { platform::files::faults::Clear(); }
+
+    std::string HostFile() const { return prefix_.OnDriveC(GetParam().hostFile); }
+
+    // Runs the writer; the error's message, or empty on success.
+    std::string Run(const std::string& address = "spam@example.org")
+    {
+        try {
+            GetParam().writer(GetParam().directory, address, [this] { ++found_; });
+        } catch (const platform::Error& error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    testsupport::WinePrefix prefix_;
+    int found_ = 0;
+};
+
+TEST_P(RuleWriter, AppendsRuleAfterExistingContent)
+{
+    const std::string before[] = {"", "old rule\r\n", std::string("\x05\x00\xff", 3)};
+    for (const std::string& content : before) {
+        WriteFile(HostFile(), content);
+        EXPECT_EQ(Run(), "");
+        EXPECT_EQ(ReadFile(HostFile()), content + GetParam().rule);
+    }
+    EXPECT_EQ(found_, 3);
+}
+
+TEST_P(RuleWriter, SameAddressTwiceGivesTwoRules)
+{
+    WriteFile(HostFile(), "");
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(ReadFile(HostFile()), GetParam().rule + GetParam().rule);
+}
+
+TEST_P(RuleWriter, MissingFileNamesItAndTouchesNothing)
+{
+    EXPECT_EQ(Run(), GetParam().missingMessage);
+    EXPECT_EQ(found_, 0);
+    EXPECT_FALSE(testsupport::PathExists(HostFile()));
+}
+
+TEST_P(RuleWriter, FolderMatchedWithoutRegardToCase)
+{
+    std::string lower = GetParam().hostFile;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string host = prefix_.OnDriveC(lower);
+    WriteFile(host, "");
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(ReadFile(host), GetParam().rule);
+}
+
+TEST_P(RuleWriter, ReadOnlyFileIsLeftWhole)
+{
+    WriteFile(HostFile(), "kept\r\n");
+    ASSERT_EQ(::chmod(HostFile().c_str(), 0444), 0);
+    std::string expected = GetParam().writer == AddPegasusRule
+                               ? std::string("Cannot create file ") + GetParam().ruleFile
+                               : std::string("File access denied");
+    EXPECT_EQ(Run(), expected);
+    EXPECT_EQ(found_, 1);
+    EXPECT_EQ(ReadFile(HostFile()), "kept\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(HostFile().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+}
+
+TEST_P(RuleWriter, FileHeldExclusivelyElsewhere)
+{
+    WriteFile(HostFile(), "kept\r\n");
+    int other = ::open(HostFile().c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    std::string expected = GetParam().writer == AddPegasusRule
+                               ? std::string("Cannot open file ") + GetParam().ruleFile
+                               : std::string("I/O error 32");
+    EXPECT_EQ(Run(), expected);
+    ::close(other);
+    EXPECT_EQ(ReadFile(HostFile()), "kept\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, RuleWriter, testing::Values(kPegasus, kEudora, kNetscape),
+                         [](const testing::TestParamInfo<Client>& info) { return std::string(info.param.name); });
+
+// The text clients' own rules about the end of the file.
+class TextRuleWriter : public RuleWriter {};
+
+TEST_P(TextRuleWriter, EndOfFileMarkAndLastLine)
+{
+    const std::string tail100(100, 'x');
+    const std::string tail200(200, 'y');
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string kept; // what stays before the block
+    } cases[] = {
+        {"last line without a break", "rule A", "rule A"},
+        {"mark at the end", "rule A\r\n\x1a", "rule A\r\n"},
+        {"first mark in the last bytes", "rule A\r\n\x1a" "junk\x1a", "rule A\r\n"},
+        {"mark within 128 bytes of the end", "a\x1a" + tail100, "a"},
+        {"mark further back is kept", "a\x1a" + tail200, "a\x1a" + tail200},
+        {"only a mark", "\x1a", ""},
+    };
+    for (const Case& c : cases) {
+        WriteFile(HostFile(), c.before);
+        EXPECT_EQ(Run(), "") << c.name;
+        EXPECT_EQ(ReadFile(HostFile()), c.kept + GetParam().rule) << c.name;
+    }
+}
+
+TEST_P(TextRuleWriter, FailureMidBlockKeepsLinesBefore)
+{
+    WriteFile(HostFile(), "");
+    platform::files::faults::Inject(platform::files::faults::Step::Append, ENOSPC, 2);
+    EXPECT_EQ(Run(), "Disk full");
+    std::string rule = GetParam().rule;
+    std::string firstTwoLines = rule.substr(0, rule.find("\r\n", rule.find("\r\n") + 2) + 2);
+    EXPECT_EQ(ReadFile(HostFile()), firstTwoLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, TextRuleWriter, testing::Values(kEudora, kNetscape),
+                         [](const testing::TestParamInfo<Client>& info) { return std::string(info.param.name); });
+
+class PegasusRuleWriter : public testing::Test {
+protected:
+    void TearDown() override { platform::files::faults::Clear(); }
+    testsupport::WinePrefix prefix_;
+};
+
+TEST_F(PegasusRuleWriter, FailedRewriteLeavesRulesWhole)
+{
+    using platform::files::faults::Step;
+    const std::string host = prefix_.OnDriveC("PMAIL/mail/Winrules.pmq");
+    const std::string rules = std::string(96 * 3, '\x07');
+    for (Step step : {Step::CreateTemporary, Step::WriteTemporary, Step::FlushTemporary, Step::Rename}) {
+        WriteFile(host, rules);
+        platform::files::faults::Inject(step, ENOSPC);
+        try {
+            AddPegasusRule("C:\\PMAIL", "spam@example.org", {});
+            ADD_FAILURE() << "no error at step " << static_cast<int>(step);
+        } catch (const platform::Error& error) {
+            EXPECT_STREQ(error.what(), "Cannot create file C:\\PMAIL\\mail\\Winrules.pmq");
+        }
+        EXPECT_EQ(ReadFile(host), rules) << static_cast<int>(step);
+        platform::files::faults::Clear();
+    }
+    // Nothing but the rules file is left in its folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(prefix_.OnDriveC("PMAIL/mail")))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(PegasusRuleWriter, TrailingBackslashPathUsedAsBuilt)
+{
+    const std::string host = prefix_.OnDriveC("PMAIL/mail/Winrules.pmq");
+    WriteFile(host, "");
+    AddPegasusRule("C:\\PMAIL\\", "a", {});
+    EXPECT_EQ(ReadFile(host).size(), 96u);
+
+    int other = ::open(host.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    try {
+        AddPegasusRule("C:\\PMAIL\\", "a", {});
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error& error) {
+        EXPECT_STREQ(error.what(), "Cannot open file C:\\PMAIL\\\\mail\\Winrules.pmq");
+    }
+    ::close(other);
+}
+
+TEST_F(PegasusRuleWriter, KeepsPermissionBits)
+{
+    const std::string host = prefix_.OnDriveC("PMAIL/mail/Winrules.pmq");
+    WriteFile(host, "");
+    ASSERT_EQ(::chmod(host.c_str(), 0640), 0);
+    AddPegasusRule("C:\\PMAIL", "a", {});
+    struct stat status {};
+    ASSERT_EQ(::stat(host.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+} // namespace
