@@ -11,7 +11,7 @@ namespace platform::registry {
 
 Registry::Registry() : Registry(std::make_shared<Store>()) {}
 
-Registry::Registry(std::shared_ptr<Store> store) : store_(std::move(store)) {}
+Registry::Registry(std::shared_ptr<Store> store) : store_(store ? std::move(store) : std::make_shared<Store>()) {}
 
 Registry::~Registry() = default;
 

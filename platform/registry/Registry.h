@@ -21,6 +21,7 @@ class Registry {
 public:
     // The store at $XDG_CONFIG_HOME/gorvane/HKEY_CURRENT_USER.reg (~/.config when unset).
     Registry();
+    // An empty pointer means the default store.
     explicit Registry(std::shared_ptr<Store> store);
     ~Registry();
 

@@ -11,17 +11,17 @@ WindowPlacement GetWindowPlacement(const QWidget& window, const WindowPlacement&
 {
     WindowPlacement placement = remembered;
     placement.showCmd = window.isMinimized() ? 2 : window.isMaximized() ? 3 : 1;
-    QRect frame = window.isMinimized() || window.isMaximized() ? window.normalGeometry() : window.frameGeometry();
-    placement.left = frame.left();
-    placement.top = frame.top();
-    placement.right = frame.left() + frame.width();
-    placement.bottom = frame.top() + frame.height();
+    QRect rect = window.isMinimized() || window.isMaximized() ? window.normalGeometry() : window.geometry();
+    placement.left = rect.left();
+    placement.top = rect.top();
+    placement.right = rect.left() + rect.width();
+    placement.bottom = rect.top() + rect.height();
     return placement;
 }
 
 void ApplyWindowPosition(QWidget& window, const WindowPlacement& placement)
 {
-    window.move(placement.left, placement.top);
+    window.setGeometry(placement.left, placement.top, window.width(), window.height());
 }
 
 std::string FormatFour(int a, int b, int c, int d)

@@ -8,7 +8,9 @@ class QWidget;
 namespace platform::ui {
 
 // A window's placement, as the settings storage keeps it: flags, show command, the minimized
-// and maximized positions, and the normal rectangle (right and bottom exclusive).
+// and maximized positions, and the normal rectangle (right and bottom exclusive). The
+// rectangle is the window's client area: on X11 the frame belongs to the window manager and
+// is not known until the window is mapped, while the client area places a window exactly.
 struct WindowPlacement {
     int flags = 0;
     int showCmd = 1;

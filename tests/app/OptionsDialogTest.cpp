@@ -120,13 +120,14 @@ TEST_F(OptionsDialogTest, StoredPositionAppliesAfterFirstShowing)
 {
     WriteStoredOptions("\"NormPos\"=\"10,20,390,267\"\r\n");
     auto options = Loaded();
-    QPoint centred = options->pos();
-    options->move(33, 44);
-    options->close(); // stores 33,44
+    QPoint centred = options->geometry().topLeft();
+    EXPECT_NE(centred, QPoint(10, 20));
+    options->setGeometry(33, 44, 380, 247);
+    options->close();
     EXPECT_EQ(StoredOption("NormPos"), "33,44,413,291");
-    options->move(centred);
+    options->setGeometry(QRect(centred, options->size()));
     options->ShowOffScreen();
-    EXPECT_EQ(options->pos(), QPoint(33, 44));
+    EXPECT_EQ(options->geometry().topLeft(), QPoint(33, 44));
 }
 
 TEST_F(OptionsDialogTest, DestroyedDialogSavesWhatWasNotSaved)
