@@ -42,21 +42,28 @@ public:
     bool ReadAt(std::int64_t offset, std::size_t count, std::string& bytes);
     // Cuts the file to `size` bytes.
     bool Truncate(std::int64_t size);
-    // Writes all of `bytes` at the end of the file; a short write gives kDiskFull.
+    // Writes all of `bytes` at the end of the file; a write that makes no progress gives
+    // kDiskFull. Writing and cutting need Access::ReadWrite, else kAccessDenied.
     bool Append(std::string_view bytes);
     // Replaces the whole content atomically (AtomicWrite.h), keeping the permission bits and,
-    // where allowed, the owner. The file must be open; it stays open on the old content, and on
-    // failure the file on disk is whole and unchanged.
+    // where allowed, the owner. The file must be open, with either access: the new file is
+    // written beside it and renamed over it. Afterwards this File is open on the new content
+    // with the same access and lock. On failure the file on disk is whole and unchanged, and
+    // this File stays open on it; only when the new file is in place but cannot be opened
+    // again does this File end up closed.
     bool Replace(std::string_view content);
+    // Reports a failure that close() itself reports; the File is closed either way. Every call
+    // on a File that is not open gives kInvalidHandle.
     bool Close();
 
 private:
-    File(int fd, std::string hostPath) : fd_(fd), hostPath_(std::move(hostPath)) {}
     bool Fail(unsigned error);
     bool Succeed();
 
     int fd_ = -1;
     unsigned error_ = kNoError;
+    Access access_ = Access::Read;
+    Share share_ = Share::None;
     std::string hostPath_;
 };
 

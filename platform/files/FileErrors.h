@@ -10,6 +10,7 @@ enum FileError : unsigned {
     kPathNotFound = 3,
     kTooManyOpenFiles = 4,
     kAccessDenied = 5,
+    kInvalidHandle = 6,
     kGeneralFailure = 31,
     kSharingViolation = 32,
     kReadBeyondEnd = 100,
@@ -17,7 +18,7 @@ enum FileError : unsigned {
     kInvalidNumericInput = 106,
 };
 
-// The number for a Linux errno value.
+// The number for a Linux errno value; 0 gives kNoError.
 unsigned FileErrorFromErrno(int error);
 
 } // namespace platform::files

@@ -6,14 +6,19 @@
 // Windows paths on this host, mapped the way Wine maps them.
 //
 // "C:\PMAIL\mail\Winrules.pmq" names $WINEPREFIX/dosdevices/c:/PMAIL/mail/Winrules.pmq
-// ($WINEPREFIX is ~/.wine when unset). Backslashes and slashes both separate components, empty
-// components are skipped, and a component that does not exist with its exact case is matched
-// without regard to case. A path that starts with "/" is a host path already; its components
-// are matched the same way. Paths are in the ANSI code page; host names are UTF-8.
+// ($WINEPREFIX is read at each call, and is ~/.wine when unset or empty). A path that starts with
+// one backslash is on drive C:; two begin a network share, which this host has none of. A path
+// that starts with "/" is a host path already, and any other path is relative to the current
+// folder; their components are matched the same way. Backslashes and slashes both separate
+// components; empty ones and "." are skipped, and ".." goes up one, never above the drive or
+// "/". A component that does not exist with its exact case is matched without regard to case;
+// the first that matches nothing ends the matching, and the rest is kept as given. Nothing is
+// ever created. Paths are in the ANSI code page; host names are UTF-8.
 namespace platform::files {
 
 // The host path for a Windows path: existing components are resolved to their real spelling,
-// the rest are kept as given. Empty when the path names a drive that does not exist.
+// the rest are kept as given. Empty when the path names a drive that does not exist (one with
+// no folder or link in dosdevices) or a network share.
 std::string HostPath(std::string_view windowsPath);
 
 // True when the path names an existing regular file (links followed).

@@ -1,0 +1,31 @@
+#include "tests/platform/files/FakeWinePrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace filestest {
+
+FakeWinePrefix::FakeWinePrefix() : variable_("WINEPREFIX", folder_.path())
+{
+    std::filesystem::create_directories(folder_ / "drive_c");
+    std::filesystem::create_directories(folder_ / "dosdevices");
+    LinkDrive('c', "../drive_c");
+}
+
+std::string FakeWinePrefix::onDrive(char letter, std::string_view rest) const
+{
+    std::string path = folder_ / "dosdevices/" + letter + ":";
+    if (!rest.empty())
+        path += "/" + std::string(rest);
+    return path;
+}
+
+void FakeWinePrefix::LinkDrive(char letter, const std::string& target) const
+{
+    std::error_code error;
+    std::filesystem::create_symlink(target, onDrive(letter), error);
+    EXPECT_FALSE(error) << "cannot link drive " << letter << ": " << error.message();
+}
+
+} // namespace filestest

@@ -1,0 +1,225 @@
+#include "platform/files/File.h"
+
+#include "platform/files/FileFaults.h"
+#include "tests/platform/files/FakeWinePrefix.h"
+#include "tests/platform/files/ForeignLock.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace platform::files {
+namespace {
+
+using filestest::ForeignLock;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using Access = File::Access;
+using Share = File::Share;
+
+class FileTest : public testing::Test {
+protected:
+    FileTest()
+    {
+        WriteFile(rules_, "0123456789");
+        WriteFile(prefix_.inDriveC("PMAIL/readonly.dat"), "keep");
+        ::chmod(prefix_.inDriveC("PMAIL/readonly.dat").c_str(), 0444);
+    }
+    ~FileTest() override { faults::Clear(); }
+
+    filestest::FakeWinePrefix prefix_;
+    const std::string rules_ = prefix_.inDriveC("PMAIL/Mail/rules.dat");
+};
+
+TEST_F(FileTest, OpenReportsWindowsErrors)
+{
+    const struct {
+        const char* path;
+        Access access;
+        unsigned expected;
+    } cases[] = {
+        {"C:\\PMAIL\\Mail\\nosuch.dat", Access::Read, kFileNotFound},
+        {"C:\\PMAIL\\Mail\\nosuch.dat", Access::ReadWrite, kFileNotFound},
+        {"C:\\PMAIL\\nosuch\\rules.dat", Access::Read, kPathNotFound},
+        {"C:\\nosuch\\deeper\\rules.dat", Access::ReadWrite, kPathNotFound},
+        {"Q:\\PMAIL\\Mail\\rules.dat", Access::Read, kPathNotFound},
+        {"C:\\PMAIL\\Mail\\rules.dat\\x", Access::Read, kPathNotFound},
+        {"C:\\PMAIL\\Mail", Access::Read, kAccessDenied},
+        {"C:\\PMAIL\\Mail", Access::ReadWrite, kAccessDenied},
+        {"C:\\PMAIL\\readonly.dat", Access::ReadWrite, kAccessDenied},
+    };
+    for (const auto& row : cases) {
+        for (Share share : {Share::None, Share::Read}) {
+            File file = File::Open(row.path, row.access, share);
+            EXPECT_FALSE(file.isOpen()) << row.path;
+            EXPECT_EQ(file.error(), row.expected) << row.path;
+        }
+    }
+}
+
+TEST_F(FileTest, ReadOnlyFileOpensForReading)
+{
+    File file = File::Open("c:\\pmail\\READONLY.dat", Access::Read, Share::None);
+    ASSERT_TRUE(file.isOpen()) << file.error();
+    EXPECT_EQ(file.error(), kNoError);
+    EXPECT_EQ(file.hostPath(), prefix_.onDrive('c', "PMAIL/readonly.dat"));
+    std::string content;
+    ASSERT_TRUE(file.ReadAll(content));
+    EXPECT_EQ(content, "keep");
+}
+
+TEST_F(FileTest, ExclusiveLockElsewhereIsASharingViolation)
+{
+    ForeignLock other(rules_, ForeignLock::Kind::Exclusive);
+    ASSERT_TRUE(other.held());
+    for (Access access : {Access::Read, Access::ReadWrite}) {
+        for (Share share : {Share::None, Share::Read}) {
+            File file = File::Open("C:\\pmail\\mail\\rules.dat", access, share);
+            EXPECT_FALSE(file.isOpen());
+            EXPECT_EQ(file.error(), kSharingViolation);
+        }
+    }
+}
+
+TEST_F(FileTest, SharedLockElsewhereAdmitsOnlyReaders)
+{
+    ForeignLock other(rules_, ForeignLock::Kind::Shared);
+    ASSERT_TRUE(other.held());
+    File exclusive = File::Open("C:\\PMAIL\\Mail\\rules.dat", Access::Read, Share::None);
+    EXPECT_FALSE(exclusive.isOpen());
+    EXPECT_EQ(exclusive.error(), kSharingViolation);
+
+    File shared = File::Open("C:\\PMAIL\\Mail\\rules.dat", Access::ReadWrite, Share::Read);
+    ASSERT_TRUE(shared.isOpen()) << shared.error();
+    EXPECT_TRUE(shared.Append("!"));
+    EXPECT_EQ(ReadFile(rules_), "0123456789!");
+}
+
+TEST_F(FileTest, LocksHeldUntilClosed)
+{
+    File shared = File::Open(rules_, Access::Read, Share::Read);
+    ASSERT_TRUE(shared.isOpen());
+    EXPECT_FALSE(filestest::CanLockExclusively(rules_));
+    EXPECT_TRUE(ForeignLock(rules_, ForeignLock::Kind::Shared).held());
+    EXPECT_TRUE(shared.Close());
+    EXPECT_TRUE(filestest::CanLockExclusively(rules_));
+
+    File exclusive = File::Open(rules_, Access::Read, Share::None);
+    ASSERT_TRUE(exclusive.isOpen());
+    EXPECT_FALSE(ForeignLock(rules_, ForeignLock::Kind::Shared).held());
+}
+
+TEST_F(FileTest, MovingHandsOverTheLockAndReleasesTheOldOne)
+{
+    std::string other = prefix_.inDriveC("PMAIL/other.dat");
+    WriteFile(other, "");
+    File first = File::Open(rules_, Access::Read, Share::None);
+    File second = File::Open(other, Access::Read, Share::None);
+    ASSERT_TRUE(first.isOpen() && second.isOpen());
+
+    second = std::move(first);
+    EXPECT_TRUE(filestest::CanLockExclusively(other));
+    EXPECT_FALSE(filestest::CanLockExclusively(rules_));
+    EXPECT_FALSE(first.isOpen());
+    File third(std::move(second));
+    EXPECT_FALSE(filestest::CanLockExclusively(rules_));
+    EXPECT_EQ(third.hostPath(), rules_);
+}
+
+TEST_F(FileTest, ReadsAtAnOffset)
+{
+    File file = File::Open(rules_, Access::Read, Share::Read);
+    const struct {
+        std::int64_t offset;
+        std::size_t count;
+        const char* expected;
+    } cases[] = {
+        {0, 3, "012"}, {3, 4, "3456"}, {8, 10, "89"}, {10, 4, ""}, {50, 4, ""}, {2, 0, ""},
+    };
+    for (const auto& row : cases) {
+        std::string bytes = "stale";
+        EXPECT_TRUE(file.ReadAt(row.offset, row.count, bytes));
+        EXPECT_EQ(bytes, row.expected) << row.offset << "+" << row.count;
+    }
+    std::int64_t size = 0;
+    EXPECT_TRUE(file.Size(size));
+    EXPECT_EQ(size, 10);
+}
+
+TEST_F(FileTest, AppendsAtTheEndWhereverTruncateLeftIt)
+{
+    File file = File::Open(rules_, Access::ReadWrite, Share::Read);
+    ASSERT_TRUE(file.isOpen());
+    ASSERT_TRUE(file.Append("ab"));
+    EXPECT_EQ(ReadFile(rules_), "0123456789ab");
+    ASSERT_TRUE(file.Truncate(4));
+    ASSERT_TRUE(file.Append("cd"));
+    ASSERT_TRUE(file.Append(""));
+    ASSERT_TRUE(file.Append("ef"));
+    std::string content;
+    ASSERT_TRUE(file.ReadAll(content));
+    EXPECT_EQ(content, "0123cdef");
+    std::int64_t size = 0;
+    ASSERT_TRUE(file.Size(size));
+    EXPECT_EQ(size, 8);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadFile(rules_), "0123cdef");
+}
+
+TEST_F(FileTest, ReadsTheWholeOfALargeFile)
+{
+    std::string large(200000, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 997)
+        large[i] = static_cast<char>('a' + i % 26);
+    WriteFile(rules_, large);
+    File file = File::Open(rules_, Access::Read, Share::None);
+    std::string content;
+    ASSERT_TRUE(file.ReadAll(content));
+    EXPECT_EQ(content, large);
+}
+
+TEST_F(FileTest, ReadOnlyAccessRefusesWrites)
+{
+    File file = File::Open(rules_, Access::Read, Share::Read);
+    EXPECT_FALSE(file.Append("x"));
+    EXPECT_EQ(file.error(), kAccessDenied);
+    EXPECT_FALSE(file.Truncate(0));
+    EXPECT_EQ(file.error(), kAccessDenied);
+    std::int64_t size = 0;
+    EXPECT_TRUE(file.Size(size));
+    EXPECT_EQ(file.error(), kNoError);
+    EXPECT_EQ(ReadFile(rules_), "0123456789");
+}
+
+TEST_F(FileTest, FailedAppendKeepsWhatWasWrittenBefore)
+{
+    File file = File::Open(rules_, Access::ReadWrite, Share::Read);
+    faults::Inject(faults::Step::Append, ENOSPC, 1);
+    EXPECT_TRUE(file.Append("first\r\n"));
+    EXPECT_FALSE(file.Append("second\r\n"));
+    EXPECT_EQ(file.error(), kDiskFull);
+    EXPECT_EQ(ReadFile(rules_), "0123456789first\r\n");
+    EXPECT_TRUE(file.Append("third\r\n"));
+    EXPECT_EQ(ReadFile(rules_), "0123456789first\r\nthird\r\n");
+}
+
+TEST_F(FileTest, ClosedFileRefusesEveryCall)
+{
+    File file = File::Open(rules_, Access::ReadWrite, Share::None);
+    ASSERT_TRUE(file.Close());
+    EXPECT_FALSE(file.isOpen());
+    std::string bytes;
+    std::int64_t size = 0;
+    EXPECT_FALSE(file.ReadAll(bytes));
+    EXPECT_FALSE(file.Size(size));
+    EXPECT_FALSE(file.Append("x"));
+    EXPECT_FALSE(file.Replace("x"));
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(file.error(), kInvalidHandle);
+    EXPECT_EQ(ReadFile(rules_), "0123456789");
+}
+
+} // namespace
+} // namespace platform::files
