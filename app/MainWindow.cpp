@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FormFont.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SingleLineEdit.h"
@@ -40,7 +41,7 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* text, int 
 void AddLabel(QWidget* parent, const char* text, QWidget* buddy, int top)
 {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setGeometry(8, top, 70, 21);
+    label->setGeometry(4, top, 82, 21);
     label->setBuddy(buddy);
 }
 
@@ -53,6 +54,7 @@ TfrmMain::TfrmMain() : QWidget(nullptr)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(307, 88);
+    platform::ui::UseFormFont(*this);
     CreateControls();
     platform::ui::RunGuarded([this] { FormCreate(); });
 }
@@ -63,13 +65,13 @@ void TfrmMain::CreateControls()
     cmbClient->setObjectName("cmbClient");
     cmbClient->setEditable(false);
     cmbClient->addItems({"Pegasus v2.54", "Eudora Pro v2.1.2", "Netscape v4.0"});
-    cmbClient->setGeometry(80, 8, 219, 21);
+    cmbClient->setGeometry(86, 8, 219, 21);
     AddLabel(this, "Email Client:", cmbClient, 8);
 
     edEmail = new platform::ui::SingleLineEdit(this);
     edEmail->setObjectName("edEmail");
     edEmail->setMaxLength(kMaxAddressLength);
-    edEmail->setGeometry(80, 33, 219, 21);
+    edEmail->setGeometry(86, 33, 219, 21);
     AddLabel(this, "Email Address:", edEmail, 33);
 
     btnIgnore = AddButton(this, "btnIgnore", "Reject!", 3);

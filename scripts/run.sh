@@ -16,7 +16,7 @@ echo "No display: starting Gorvane under Xvfb for a screenshot."
 xvfb-run --auto-servernum --server-args="-screen 0 640x400x24" bash -c '
   "$1" & pid=$!
   sleep 3
-  import -window root build/screenshot.png
+  import -window "Gorvane v1.0" build/screenshot.png
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 ' _ "$program"

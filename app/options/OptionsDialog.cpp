@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/FolderBrowse.h"
+#include "platform/ui/FormFont.h"
 #include "platform/ui/FormStorage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalResult.h"
@@ -24,8 +25,8 @@ namespace {
 using platform::ansi::ToQString;
 using platform::ui::Guarded;
 
-constexpr int kLabelLeft = 8;
-constexpr int kLabelWidth = 108;
+constexpr int kLabelLeft = 4;
+constexpr int kLabelWidth = 113;
 constexpr int kBoxLeft = 121;
 constexpr int kBoxWidth = 251;
 constexpr int kBoxHeight = 21;
@@ -70,6 +71,7 @@ TfrmOptions::TfrmOptions(std::shared_ptr<platform::registry::Store> store, QWidg
     setWindowTitle("Options");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(380, 247);
+    platform::ui::UseFormFont(*this);
 
     CreateControls();
     FolderBrowse1 = new platform::ui::FolderBrowse(this);
