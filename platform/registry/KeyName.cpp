@@ -1,33 +1,14 @@
 #include "platform/registry/KeyName.h"
 
+#include "platform/ansi/AnsiCase.h"
+
 #include <algorithm>
 
 namespace platform::registry {
-namespace {
-
-unsigned char Capital(unsigned char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return static_cast<unsigned char>(c - 0x20);
-    // à to þ sit 0x20 above their capitals; ÷ (0xF7) has none.
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return static_cast<unsigned char>(c - 0x20);
-    switch (c) {
-    case 0x9A: return 0x8A; // š Š
-    case 0x9C: return 0x8C; // œ Œ
-    case 0x9E: return 0x8E; // ž Ž
-    case 0xFF: return 0x9F; // ÿ Ÿ
-    default: return c;
-    }
-}
-
-} // namespace
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return Capital(static_cast<unsigned char>(x)) == Capital(static_cast<unsigned char>(y));
-    });
+    return ansi::SameText(a, b);
 }
 
 std::vector<std::string> SplitKeyPath(std::string_view path)

@@ -1,5 +1,7 @@
 #include "platform/shell/ProcessRunner.h"
 
+#include "platform/seam/Replaceable.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -61,9 +63,9 @@ ProcessResult RunRealProcess(const ProcessRequest& request)
     return request.waitForOutput ? RunAndWait(request) : StartDetached(request);
 }
 
-ProcessRunner& CurrentRunner()
+Replaceable<ProcessResult(const ProcessRequest&)>& CurrentRunner()
 {
-    static ProcessRunner runner = RunRealProcess;
+    static Replaceable<ProcessResult(const ProcessRequest&)> runner(RunRealProcess);
     return runner;
 }
 
@@ -76,9 +78,7 @@ ProcessResult RunProcess(const ProcessRequest& request)
 
 ProcessRunner SetProcessRunner(ProcessRunner runner)
 {
-    ProcessRunner previous = std::move(CurrentRunner());
-    CurrentRunner() = runner ? std::move(runner) : ProcessRunner(RunRealProcess);
-    return previous;
+    return CurrentRunner().Replace(std::move(runner));
 }
 
 } // namespace platform::shell

@@ -1,6 +1,7 @@
 #include "platform/shell/ShellExecute.h"
 
 #include "platform/ansi/Ansi.h"
+#include "platform/ansi/AnsiCase.h"
 #include "platform/shell/ProcessRunner.h"
 #include "platform/shell/XdgMime.h"
 
@@ -25,17 +26,9 @@ constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
 constexpr int kNoAssociation = 31;
 
-std::string Lowered(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
-}
-
 bool IsOpenVerb(std::string_view verb)
 {
-    return verb.empty() || Lowered(verb) == "open";
+    return verb.empty() || ansi::ToLower(verb) == "open";
 }
 
 // The scheme of an absolute URL in lower case, or "" when the text is a path.
@@ -50,7 +43,7 @@ std::string UrlScheme(std::string_view target)
     const bool valid = std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '+' || c == '-' || c == '.';
     });
-    return valid ? Lowered(scheme) : std::string();
+    return valid ? ansi::ToLower(scheme) : std::string();
 }
 
 bool IsFolder(const std::string& hostPath)

@@ -1,6 +1,7 @@
 #include "platform/shell/WinExec.h"
 
 #include "platform/ansi/Ansi.h"
+#include "platform/ansi/AnsiCase.h"
 #include "platform/shell/CommandLine.h"
 #include "platform/shell/ProcessRunner.h"
 #include "platform/shell/ProgramSearch.h"
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -21,14 +20,6 @@ constexpr unsigned kStarted = 33;
 constexpr unsigned kStartFailed = 0;
 constexpr unsigned kFileNotFound = 2;
 constexpr unsigned kBadFormat = 11;
-
-std::string Lowered(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
-}
 
 bool EndsWith(std::string_view text, std::string_view suffix)
 {
@@ -45,7 +36,7 @@ std::string_view BaseName(std::string_view program)
 
 bool NamesNotepad(std::string_view program)
 {
-    const std::string name = Lowered(BaseName(program));
+    const std::string name = ansi::ToLower(BaseName(program));
     return name == "notepad" || name == "notepad.exe";
 }
 
@@ -71,7 +62,7 @@ ProgramLocation LocateProgram(const std::string& program)
     if (std::string found = FindProgram(program); !found.empty())
         return {std::move(found), 0};
     // Windows command lines often name the program with its ".exe"; programs here have none.
-    if (EndsWith(Lowered(program), ".exe")) {
+    if (EndsWith(ansi::ToLower(program), ".exe")) {
         if (std::string found = FindProgram(program.substr(0, program.size() - 4)); !found.empty())
             return {std::move(found), 0};
     }

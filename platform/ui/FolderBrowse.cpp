@@ -1,6 +1,7 @@
 #include "platform/ui/FolderBrowse.h"
 
 #include "platform/ansi/Ansi.h"
+#include "platform/seam/Replaceable.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -21,9 +22,9 @@ std::optional<QString> ShowFolderDialog(QWidget* owner, const QString& title, co
     return chosen;
 }
 
-FolderBrowse::DialogFunction& CurrentFunction()
+Replaceable<std::optional<QString>(QWidget*, const QString&, const QString&)>& CurrentFunction()
 {
-    static FolderBrowse::DialogFunction function = ShowFolderDialog;
+    static Replaceable<std::optional<QString>(QWidget*, const QString&, const QString&)> function(ShowFolderDialog);
     return function;
 }
 
@@ -47,9 +48,7 @@ bool FolderBrowse::Execute(QWidget* owner, const std::string& title)
 
 FolderBrowse::DialogFunction FolderBrowse::SetDialogFunction(DialogFunction function)
 {
-    DialogFunction previous = std::move(CurrentFunction());
-    CurrentFunction() = function ? std::move(function) : DialogFunction(ShowFolderDialog);
-    return previous;
+    return CurrentFunction().Replace(std::move(function));
 }
 
 } // namespace platform::ui

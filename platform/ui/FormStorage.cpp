@@ -1,6 +1,7 @@
 #include "platform/ui/FormStorage.h"
 
 #include "platform/ansi/Ansi.h"
+#include "platform/ansi/AnsiCase.h"
 #include "platform/error/Error.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Application.h"
@@ -8,7 +9,6 @@
 
 #include <QVariant>
 #include <algorithm>
-#include <cctype>
 
 namespace platform::ui {
 namespace {
@@ -18,18 +18,16 @@ constexpr const char* kShowCmd = "ShowCmd";
 constexpr const char* kMinMaxPos = "MinMaxPos";
 constexpr const char* kNormPos = "NormPos";
 
+// One stored property of one control, found by its "component.Property" name.
 struct StoredProp {
     QObject* object = nullptr;
     QByteArray property; // the Qt property
     std::string valueName;
-};
+    QVariant current;    // invalid when there is no such control or property
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+    bool IsBoolean() const { return current.metaType().id() == QMetaType::Bool; }
+    void Set(const QVariant& value) const { object->setProperty(property.constData(), value); }
+};
 
 StoredProp Find(QObject& form, const std::string& prop)
 {
@@ -40,15 +38,12 @@ StoredProp Find(QObject& form, const std::string& prop)
     std::string component = prop.substr(0, dot);
     std::string property = prop.substr(dot + 1);
     found.valueName = component + "_" + property;
-    property[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(property[0])));
+    property[0] = ansi::ToLower(property[0]);
     found.property = QByteArray::fromStdString(property);
     found.object = form.findChild<QObject*>(QString::fromStdString(component));
+    if (found.object)
+        found.current = found.object->property(found.property.constData());
     return found;
-}
-
-bool IsBoolean(const QVariant& value)
-{
-    return value.metaType().id() == QMetaType::Bool;
 }
 
 // The registry key the storage names, without its outer backslashes.
@@ -137,10 +132,7 @@ void FormStorage::LoadPlacement(registry::Registry& registry)
 void FormStorage::LoadProperty(registry::Registry* registry, const std::string& prop)
 {
     StoredProp stored = Find(*form_, prop);
-    if (!stored.object)
-        return;
-    QVariant current = stored.object->property(stored.property.constData());
-    if (!current.isValid())
+    if (!stored.current.isValid())
         return;
     // A value that can't be read is skipped; the next one is loaded.
     std::string text;
@@ -152,18 +144,16 @@ void FormStorage::LoadProperty(registry::Registry* registry, const std::string& 
     } catch (const Error&) {
         return;
     }
-    if (IsBoolean(current)) {
-        if (!present)
-            return;
-        if (EqualsIgnoringCase(text, "True"))
-            stored.object->setProperty(stored.property.constData(), true);
-        else if (EqualsIgnoringCase(text, "False"))
-            stored.object->setProperty(stored.property.constData(), false);
+    if (stored.IsBoolean()) {
+        if (present && ansi::SameText(text, "True"))
+            stored.Set(true);
+        else if (present && ansi::SameText(text, "False"))
+            stored.Set(false);
         return;
     }
     if (!present)
-        text = ansi::FromQString(current.toString());
-    stored.object->setProperty(stored.property.constData(), ansi::ToQString(TrimControls(text)));
+        text = ansi::FromQString(stored.current.toString());
+    stored.Set(ansi::ToQString(TrimControls(text)));
 }
 
 void FormStorage::Save()
@@ -191,15 +181,12 @@ void FormStorage::Save()
 void FormStorage::SaveProperty(registry::Registry& registry, const std::string& prop)
 {
     StoredProp stored = Find(*form_, prop);
-    if (!stored.object)
+    if (!stored.current.isValid())
         return;
-    QVariant current = stored.object->property(stored.property.constData());
-    if (!current.isValid())
-        return;
-    if (IsBoolean(current))
-        registry.WriteString(stored.valueName, current.toBool() ? "True" : "False");
+    if (stored.IsBoolean())
+        registry.WriteString(stored.valueName, stored.current.toBool() ? "True" : "False");
     else
-        registry.WriteString(stored.valueName, TrimControls(ansi::FromQString(current.toString())));
+        registry.WriteString(stored.valueName, TrimControls(ansi::FromQString(stored.current.toString())));
 }
 
 } // namespace platform::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include "platform/ansi/Ansi.h"
+#include "platform/seam/Replaceable.h"
 #include "platform/ui/ModalResult.h"
 
 #include <QMessageBox>
@@ -18,9 +19,9 @@ int ShowQtMessageBox(const MessageBoxRequest& request)
     return mrOk;
 }
 
-MessageBoxFunction& CurrentFunction()
+Replaceable<int(const MessageBoxRequest&)>& CurrentFunction()
 {
-    static MessageBoxFunction function = ShowQtMessageBox;
+    static Replaceable<int(const MessageBoxRequest&)> function(ShowQtMessageBox);
     return function;
 }
 
@@ -33,9 +34,7 @@ int ShowMessageBox(const MessageBoxRequest& request)
 
 MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction function)
 {
-    MessageBoxFunction previous = std::move(CurrentFunction());
-    CurrentFunction() = function ? std::move(function) : MessageBoxFunction(ShowQtMessageBox);
-    return previous;
+    return CurrentFunction().Replace(std::move(function));
 }
 
 } // namespace platform::ui

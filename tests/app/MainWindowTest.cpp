@@ -41,11 +41,11 @@ protected:
         program.MainWindow()->btnOptions->click();
     }
 
-    std::string PegasusFile() const { return prefix_.OnDriveC("PMAIL/mail/Winrules.pmq"); }
-    std::string EudoraFile() const { return prefix_.OnDriveC("EUDORA/filters.pce"); }
+    std::string PegasusFile() const { return prefix_.InDriveC("PMAIL/mail/Winrules.pmq"); }
+    std::string EudoraFile() const { return prefix_.InDriveC("EUDORA/filters.pce"); }
     std::string NetscapeFile() const
     {
-        return prefix_.OnDriveC("Program Files/Netscape/Users/MyAccount/Mail/rules.dat");
+        return prefix_.InDriveC("Program Files/Netscape/Users/MyAccount/Mail/rules.dat");
     }
 };
 

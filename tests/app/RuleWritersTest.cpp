@@ -57,7 +57,7 @@ class RuleWriter : public testing::TestWithParam<Client> {
 protected:
     void TearDown() override { platform::files::faults::Clear(); }
 
-    std::string HostFile() const { return prefix_.OnDriveC(GetParam().hostFile); }
+    std::string HostFile() const { return prefix_.InDriveC(GetParam().hostFile); }
 
     // Runs the writer; the error's message, or empty on success.
     std::string Run(const std::string& address = "spam@example.org")
@@ -105,7 +105,7 @@ TEST_P(RuleWriter, FolderMatchedWithoutRegardToCase)
     std::string lower = GetParam().hostFile;
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string host = prefix_.OnDriveC(lower);
+    std::string host = prefix_.InDriveC(lower);
     WriteFile(host, "");
     EXPECT_EQ(Run(), "");
     EXPECT_EQ(ReadFile(host), GetParam().rule);
@@ -191,7 +191,7 @@ protected:
 TEST_F(PegasusRuleWriter, FailedRewriteLeavesRulesWhole)
 {
     using platform::files::faults::Step;
-    const std::string host = prefix_.OnDriveC("PMAIL/mail/Winrules.pmq");
+    const std::string host = prefix_.InDriveC("PMAIL/mail/Winrules.pmq");
     const std::string rules = std::string(96 * 3, '\x07');
     for (Step step : {Step::CreateTemporary, Step::WriteTemporary, Step::FlushTemporary, Step::Rename}) {
         WriteFile(host, rules);
@@ -207,14 +207,14 @@ TEST_F(PegasusRuleWriter, FailedRewriteLeavesRulesWhole)
     }
     // Nothing but the rules file is left in its folder.
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(prefix_.OnDriveC("PMAIL/mail")))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(prefix_.InDriveC("PMAIL/mail")))
         ++entries;
     EXPECT_EQ(entries, 1);
 }
 
 TEST_F(PegasusRuleWriter, TrailingBackslashPathUsedAsBuilt)
 {
-    const std::string host = prefix_.OnDriveC("PMAIL/mail/Winrules.pmq");
+    const std::string host = prefix_.InDriveC("PMAIL/mail/Winrules.pmq");
     WriteFile(host, "");
     AddPegasusRule("C:\\PMAIL\\", "a", {});
     EXPECT_EQ(ReadFile(host).size(), 96u);
@@ -232,7 +232,7 @@ TEST_F(PegasusRuleWriter, TrailingBackslashPathUsedAsBuilt)
 
 TEST_F(PegasusRuleWriter, KeepsPermissionBits)
 {
-    const std::string host = prefix_.OnDriveC("PMAIL/mail/Winrules.pmq");
+    const std::string host = prefix_.InDriveC("PMAIL/mail/Winrules.pmq");
     WriteFile(host, "");
     ASSERT_EQ(::chmod(host.c_str(), 0640), 0);
     AddPegasusRule("C:\\PMAIL", "a", {});

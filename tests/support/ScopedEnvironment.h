@@ -5,10 +5,11 @@
 
 namespace testsupport {
 
-// Sets one environment variable for the lifetime of the object and restores it after.
+// Sets (or, with no value, unsets) one environment variable for the lifetime of the object and
+// puts back what was there before.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(std::string name, const std::string& value);
+    ScopedEnvironment(std::string name, std::optional<std::string> value);
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;

@@ -1,19 +1,31 @@
 #include "tests/support/WinePrefix.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 namespace testsupport {
 
-WinePrefix::WinePrefix() : environment_("WINEPREFIX", dir_.path())
+WinePrefix::WinePrefix() : variable_("WINEPREFIX", folder_.path())
 {
-    std::filesystem::create_directories(dir_ / "drive_c");
-    std::filesystem::create_directories(dir_ / "dosdevices");
-    std::filesystem::create_directory_symlink("../drive_c", dir_ / "dosdevices/c:");
+    std::filesystem::create_directories(folder_ / "drive_c");
+    std::filesystem::create_directories(folder_ / "dosdevices");
+    LinkDrive('c', "../drive_c");
 }
 
-std::string WinePrefix::OnDriveC(std::string_view relative) const
+std::string WinePrefix::OnDrive(char letter, std::string_view rest) const
 {
-    return dir_ / ("drive_c/" + std::string(relative));
+    std::string path = folder_ / "dosdevices/" + letter + ":";
+    if (!rest.empty())
+        path += "/" + std::string(rest);
+    return path;
+}
+
+void WinePrefix::LinkDrive(char letter, const std::string& target) const
+{
+    std::error_code error;
+    std::filesystem::create_symlink(target, OnDrive(letter), error);
+    EXPECT_FALSE(error) << "cannot link drive " << letter << ": " << error.message();
 }
 
 } // namespace testsupport

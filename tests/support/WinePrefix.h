@@ -8,17 +8,23 @@
 
 namespace testsupport {
 
-// A Wine prefix of the test's own, with drive C: at drive_c, named by WINEPREFIX while it lives.
+// A Wine prefix in a temporary folder, with drive C: linked to drive_c as Wine lays it out,
+// named by WINEPREFIX while the object lives.
 class WinePrefix {
 public:
     WinePrefix();
 
-    // The host path of a path below drive C: given with slashes ("PMAIL/mail/Winrules.pmq").
-    std::string OnDriveC(std::string_view relative) const;
+    const std::string& path() const { return folder_.path(); }
+    // The host path of `rest` under the drive link, e.g. dosdevices/c:/PMAIL.
+    std::string OnDrive(char letter, std::string_view rest = {}) const;
+    // The host path of `rest` in the real drive_c folder ("PMAIL/mail/Winrules.pmq").
+    std::string InDriveC(std::string_view rest) const { return folder_ / "drive_c/" + std::string(rest); }
+    // Links dosdevices/<letter>: to `target`.
+    void LinkDrive(char letter, const std::string& target) const;
 
 private:
-    TempDir dir_;
-    ScopedEnvironment environment_;
+    TempDir folder_;
+    ScopedEnvironment variable_;
 };
 
 } // namespace testsupport

@@ -1,7 +1,7 @@
 #include "platform/files/File.h"
 
 #include "platform/files/FileFaults.h"
-#include "tests/platform/files/FakeWinePrefix.h"
+#include "tests/support/WinePrefix.h"
 #include "tests/platform/files/ForeignLock.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +24,13 @@ protected:
     FileTest()
     {
         WriteFile(rules_, "0123456789");
-        WriteFile(prefix_.inDriveC("PMAIL/readonly.dat"), "keep");
-        ::chmod(prefix_.inDriveC("PMAIL/readonly.dat").c_str(), 0444);
+        WriteFile(prefix_.InDriveC("PMAIL/readonly.dat"), "keep");
+        ::chmod(prefix_.InDriveC("PMAIL/readonly.dat").c_str(), 0444);
     }
     ~FileTest() override { faults::Clear(); }
 
-    filestest::FakeWinePrefix prefix_;
-    const std::string rules_ = prefix_.inDriveC("PMAIL/Mail/rules.dat");
+    testsupport::WinePrefix prefix_;
+    const std::string rules_ = prefix_.InDriveC("PMAIL/Mail/rules.dat");
 };
 
 TEST_F(FileTest, OpenReportsWindowsErrors)
@@ -64,7 +64,7 @@ TEST_F(FileTest, ReadOnlyFileOpensForReading)
     File file = File::Open("c:\\pmail\\READONLY.dat", Access::Read, Share::None);
     ASSERT_TRUE(file.isOpen()) << file.error();
     EXPECT_EQ(file.error(), kNoError);
-    EXPECT_EQ(file.hostPath(), prefix_.onDrive('c', "PMAIL/readonly.dat"));
+    EXPECT_EQ(file.hostPath(), prefix_.OnDrive('c', "PMAIL/readonly.dat"));
     std::string content;
     ASSERT_TRUE(file.ReadAll(content));
     EXPECT_EQ(content, "keep");
@@ -113,7 +113,7 @@ TEST_F(FileTest, LocksHeldUntilClosed)
 
 TEST_F(FileTest, MovingHandsOverTheLockAndReleasesTheOldOne)
 {
-    std::string other = prefix_.inDriveC("PMAIL/other.dat");
+    std::string other = prefix_.InDriveC("PMAIL/other.dat");
     WriteFile(other, "");
     File first = File::Open(rules_, Access::Read, Share::None);
     File second = File::Open(other, Access::Read, Share::None);

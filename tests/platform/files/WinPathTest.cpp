@@ -1,7 +1,7 @@
 #include "platform/files/WinPath.h"
 
-#include "tests/platform/files/FakeWinePrefix.h"
-#include "tests/platform/files/EnvironmentOverride.h"
+#include "tests/support/WinePrefix.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 namespace platform::files {
 namespace {
 
-using filestest::FakeWinePrefix;
-using filestest::EnvironmentOverride;
+using testsupport::WinePrefix;
+using testsupport::ScopedEnvironment;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -20,14 +20,14 @@ class WinPathTest : public testing::Test {
 protected:
     WinPathTest()
     {
-        WriteFile(prefix_.inDriveC("PMAIL/mail/Winrules.pmq"), "");
-        WriteFile(prefix_.inDriveC("Program Files/Eudora/filters.pce"), "");
-        std::filesystem::create_directories(prefix_.inDriveC("Caf\xC3\xA9"));
-        std::filesystem::create_directories(prefix_.inDriveC("dup"));
-        std::filesystem::create_directories(prefix_.inDriveC("Dup"));
+        WriteFile(prefix_.InDriveC("PMAIL/mail/Winrules.pmq"), "");
+        WriteFile(prefix_.InDriveC("Program Files/Eudora/filters.pce"), "");
+        std::filesystem::create_directories(prefix_.InDriveC("Caf\xC3\xA9"));
+        std::filesystem::create_directories(prefix_.InDriveC("dup"));
+        std::filesystem::create_directories(prefix_.InDriveC("Dup"));
     }
 
-    FakeWinePrefix prefix_;
+    testsupport::WinePrefix prefix_;
 };
 
 struct PathCase {
@@ -61,10 +61,10 @@ TEST_F(WinPathTest, MapsDriveCPathsToTheRealSpelling)
         {"C:\\DUP", "Dup"},
     };
     for (const PathCase& row : cases) {
-        EXPECT_EQ(HostPath(row.windowsPath), prefix_.onDrive('c', row.onDriveC)) << row.windowsPath;
+        EXPECT_EQ(HostPath(row.windowsPath), prefix_.OnDrive('c', row.onDriveC)) << row.windowsPath;
     }
-    EXPECT_EQ(HostPath("C:\\"), prefix_.onDrive('c'));
-    EXPECT_EQ(HostPath("C:"), prefix_.onDrive('c'));
+    EXPECT_EQ(HostPath("C:\\"), prefix_.OnDrive('c'));
+    EXPECT_EQ(HostPath("C:"), prefix_.OnDrive('c'));
 }
 
 TEST_F(WinPathTest, DriveWithoutALinkDoesNotExist)
@@ -80,13 +80,13 @@ TEST_F(WinPathTest, OtherDrivesUseTheirOwnLink)
 {
     prefix_.LinkDrive('z', "/");
     std::string top = prefix_.path().substr(1);
-    EXPECT_EQ(HostPath("Z:\\" + top + "\\DRIVE_C\\pmail"), prefix_.onDrive('z', top + "/drive_c/PMAIL"));
+    EXPECT_EQ(HostPath("Z:\\" + top + "\\DRIVE_C\\pmail"), prefix_.OnDrive('z', top + "/drive_c/PMAIL"));
 }
 
 TEST_F(WinPathTest, HostPathsAreMatchedTheSameWay)
 {
-    EXPECT_EQ(HostPath(prefix_.path() + "/drive_c/pmail\\MAIL"), prefix_.inDriveC("PMAIL/mail"));
-    EXPECT_EQ(HostPath(prefix_.path() + "//drive_c/./nosuch/../PMAIL/"), prefix_.inDriveC("PMAIL"));
+    EXPECT_EQ(HostPath(prefix_.path() + "/drive_c/pmail\\MAIL"), prefix_.InDriveC("PMAIL/mail"));
+    EXPECT_EQ(HostPath(prefix_.path() + "//drive_c/./nosuch/../PMAIL/"), prefix_.InDriveC("PMAIL"));
     EXPECT_EQ(HostPath("/"), "/");
     EXPECT_EQ(HostPath("/.."), "/");
 }
@@ -94,7 +94,7 @@ TEST_F(WinPathTest, HostPathsAreMatchedTheSameWay)
 TEST_F(WinPathTest, RelativePathsStartInTheCurrentFolder)
 {
     std::string before = std::filesystem::current_path();
-    ASSERT_EQ(::chdir(prefix_.inDriveC("PMAIL").c_str()), 0);
+    ASSERT_EQ(::chdir(prefix_.InDriveC("PMAIL").c_str()), 0);
     std::string here = std::filesystem::current_path();
     std::string parent = std::filesystem::path(here).parent_path();
     EXPECT_EQ(HostPath("MAIL\\winrules.pmq"), here + "/mail/Winrules.pmq");
@@ -110,24 +110,24 @@ TEST_F(WinPathTest, PrefixDefaultsToDotWineInTheHomeFolder)
     std::filesystem::create_directories(home / ".wine/drive_c/PMAIL");
     std::filesystem::create_directories(home / ".wine/dosdevices");
     std::filesystem::create_directory_symlink("../drive_c", home / ".wine/dosdevices/c:");
-    EnvironmentOverride homeVariable("HOME", home.path());
+    testsupport::ScopedEnvironment homeVariable("HOME", home.path());
     for (std::optional<std::string> value : {std::optional<std::string>(), std::optional<std::string>("")}) {
-        EnvironmentOverride prefixVariable("WINEPREFIX", value);
+        testsupport::ScopedEnvironment prefixVariable("WINEPREFIX", value);
         EXPECT_EQ(HostPath("C:\\pmail"), home / ".wine/dosdevices/c:/PMAIL");
     }
     // Read again at each call: the fixture's prefix is back.
-    EXPECT_EQ(HostPath("C:\\pmail"), prefix_.onDrive('c', "PMAIL"));
+    EXPECT_EQ(HostPath("C:\\pmail"), prefix_.OnDrive('c', "PMAIL"));
 }
 
 TEST_F(WinPathTest, FileExistsOnlyForRegularFiles)
 {
     prefix_.LinkDrive('z', "/");
-    std::filesystem::create_symlink("Winrules.pmq", prefix_.inDriveC("PMAIL/mail/link.pmq"));
-    std::filesystem::create_symlink("nowhere", prefix_.inDriveC("PMAIL/mail/dangling.pmq"));
+    std::filesystem::create_symlink("Winrules.pmq", prefix_.InDriveC("PMAIL/mail/link.pmq"));
+    std::filesystem::create_symlink("nowhere", prefix_.InDriveC("PMAIL/mail/dangling.pmq"));
     EXPECT_TRUE(FileExists("C:\\PMAIL\\mail\\Winrules.pmq"));
     EXPECT_TRUE(FileExists("c:\\pmail\\mail\\WINRULES.pmq"));
     EXPECT_TRUE(FileExists("C:\\pmail\\mail\\LINK.pmq"));
-    EXPECT_TRUE(FileExists(prefix_.inDriveC("PMAIL/MAIL/winrules.pmq")));
+    EXPECT_TRUE(FileExists(prefix_.InDriveC("PMAIL/MAIL/winrules.pmq")));
     EXPECT_FALSE(FileExists("C:\\PMAIL\\mail\\dangling.pmq"));
     EXPECT_FALSE(FileExists("C:\\PMAIL\\mail"));
     EXPECT_FALSE(FileExists("C:\\PMAIL\\mail\\nosuch.pmq"));

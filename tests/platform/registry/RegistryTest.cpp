@@ -2,7 +2,7 @@
 
 #include "platform/error/Error.h"
 #include "platform/registry/Store.h"
-#include "tests/platform/registry/ConfigHome.h"
+#include "tests/support/ConfigHome.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ protected:
     void StoreText(const std::string& text) { WriteFile(home_.file(), text); }
     std::string Stored() { return ReadFile(home_.file()); }
 
-    registrytest::ConfigHome home_;
+    testsupport::ConfigHome home_;
     Registry registry_;
 };
 

@@ -1,7 +1,7 @@
 #include "platform/registry/Store.h"
 
 #include "platform/files/FileFaults.h"
-#include "tests/platform/registry/ConfigHome.h"
+#include "tests/support/ConfigHome.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ class StoreTest : public testing::Test {
 protected:
     void TearDown() override { files::faults::Clear(); }
 
-    registrytest::ConfigHome home_;
+    testsupport::ConfigHome home_;
     Store store_;
 };
 

@@ -1,23 +1,10 @@
 #include "tests/platform/shell/FakePath.h"
 
-#include <QtGlobal>
-
 #include <filesystem>
 
 namespace shelltest {
 
-FakePath::FakePath() : hadPath_(qEnvironmentVariableIsSet("PATH")), previousPath_(qgetenv("PATH"))
-{
-    qputenv("PATH", QByteArray::fromStdString(bin_.path()));
-}
-
-FakePath::~FakePath()
-{
-    if (hadPath_)
-        qputenv("PATH", previousPath_);
-    else
-        qunsetenv("PATH");
-}
+FakePath::FakePath() : path_("PATH", bin_.path()) {}
 
 std::string FakePath::Add(const std::string& name, bool executable)
 {

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
-
-#include <QByteArray>
 
 #include <string>
 
@@ -13,9 +12,6 @@ namespace shelltest {
 class FakePath {
 public:
     FakePath();
-    ~FakePath();
-    FakePath(const FakePath&) = delete;
-    FakePath& operator=(const FakePath&) = delete;
 
     // Adds a program file and returns its path.
     std::string Add(const std::string& name, bool executable = true);
@@ -23,8 +19,7 @@ public:
 
 private:
     testsupport::TempDir bin_;
-    bool hadPath_;
-    QByteArray previousPath_;
+    testsupport::ScopedEnvironment path_;
 };
 
 } // namespace shelltest
