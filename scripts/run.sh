@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Gorvane and starts it. Without a display it runs under a
-# virtual one, saves a screenshot of its main window to build/screenshot.png and ends.
+# virtual one with a small window manager, saves a screenshot of its main window to
+# build/screenshot.png and ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,10 +15,12 @@ fi
 
 echo "No display: starting Gorvane under Xvfb for a screenshot."
 xvfb-run --auto-servernum --server-args="-screen 0 640x400x24" bash -c '
+  openbox >/dev/null 2>&1 & wm=$!
+  sleep 1
   "$1" & pid=$!
   sleep 3
-  import -window "Gorvane v1.0" build/screenshot.png
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  import -frame -window "Gorvane v1.0" build/screenshot.png
+  kill "$pid" "$wm"
+  wait 2>/dev/null || true
 ' _ "$program"
 echo "Screenshot saved to build/screenshot.png"
