@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -261,6 +262,27 @@ TEST_F(MainWindowTest, LayoutAndFocusOrder)
     }
     std::vector<QString> expected = {"edEmail", "btnIgnore", "btnAbout", "btnClose", "cmbClient", "btnOptions"};
     EXPECT_EQ(testsupport::FocusOrder(main.edEmail), expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, DamagedStoreIsKeptAsideAndDefaultsApply)
+{
+    WriteFile(StoreFile(), std::string("\x00\x01garbage", 9));
+    auto program = Start();
+    EXPECT_EQ(program->MainWindow()->Settings().PegasusDir, "C:\\PMAIL");
+    EXPECT_EQ(StoredOption("edPegasus_Text"), "C:\\PMAIL");
+    int keptAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "config/gorvane")) {
+        if (entry.path().filename().string().find("HKEY_CURRENT_USER.reg.damaged") == 0) {
+            ++keptAside;
+            EXPECT_EQ(ReadFile(entry.path().string()), std::string("\x00\x01garbage", 9));
+        }
+    }
+    EXPECT_EQ(keptAside, 1);
+    EXPECT_TRUE(boxes_.boxes().empty());
 }
 
 } // namespace
