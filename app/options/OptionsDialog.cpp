@@ -4,6 +4,7 @@
 #include "app/options/StoredOptions.h"
 #include "platform/ansi/Ansi.h"
 #include "platform/shell/ShellExecute.h"
+#include "platform/shell/ShellResults.h"
 #include "platform/shell/WinExec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComboEdit.h"
@@ -30,11 +31,6 @@ constexpr int kLabelWidth = 113;
 constexpr int kBoxLeft = 121;
 constexpr int kBoxWidth = 251;
 constexpr int kBoxHeight = 21;
-
-// The shell's answers below this mean failure; this one says that no program is associated
-// with the file's type.
-constexpr int kFirstShellSuccess = 32;
-constexpr int kNoAssociation = 31;
 
 // The label right-aligned to the left of its box.
 void AddLabel(QWidget* parent, const char* text, QWidget* box, int top)
@@ -164,9 +160,9 @@ void TfrmOptions::btnEditClick()
 void TfrmOptions::OpenMessageFile(const std::string& path)
 {
     int result = platform::shell::ShellExecute("open", path, "", FolderOf(path));
-    if (result == kNoAssociation) {
+    if (result == platform::shell::kNoAssociation) {
         platform::shell::WinExec("notepad " + path);
-    } else if (result < kFirstShellSuccess) {
+    } else if (result < platform::shell::kFirstSuccess) {
         platform::ui::ShowMessageBox({this, "Error opening " + path, "Information", platform::ui::MessageIcon::Information});
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/files/AtomicWrite.h"
 
 #include "platform/files/FileFaults.h"
+#include "platform/files/HostFolder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,14 +13,6 @@ namespace platform::files {
 namespace {
 
 using faults::Step;
-
-std::string FolderOf(const std::string& hostPath)
-{
-    auto slash = hostPath.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
 
 int WriteAll(int fd, std::string_view content)
 {
@@ -51,7 +44,7 @@ void FlushFolder(const std::string& folder)
 
 int WriteAtomically(const std::string& hostPath, std::string_view content, unsigned permissions)
 {
-    std::string folder = FolderOf(hostPath);
+    std::string folder = HostFolder(hostPath);
     std::string temporary = hostPath + ".XXXXXX";
     int error = faults::Take(Step::CreateTemporary);
     int fd = -1;

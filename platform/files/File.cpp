@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/FileFaults.h"
+#include "platform/files/HostFolder.h"
 #include "platform/files/WinPath.h"
 
 #include <cerrno>
@@ -19,20 +20,12 @@ bool IsReadOnly(const struct stat& status)
     return S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
 }
 
-std::string FolderOf(const std::string& hostPath)
-{
-    auto slash = hostPath.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
 // Linux says ENOENT whether the file or a folder above it is missing; Windows tells the two
 // apart.
 unsigned MissingFileError(const std::string& hostPath)
 {
     struct stat status {};
-    std::string folder = FolderOf(hostPath);
+    std::string folder = HostFolder(hostPath);
     if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
         return kFileNotFound;
     return kPathNotFound;

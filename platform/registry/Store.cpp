@@ -1,6 +1,7 @@
 #include "platform/registry/Store.h"
 
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/HostFolder.h"
 #include "platform/registry/FileLock.h"
 #include "platform/registry/RegFileFormatter.h"
 #include "platform/registry/RegFileParser.h"
@@ -50,14 +51,6 @@ FileContent ReadWholeFile(const std::string& path)
     }
     ::close(fd);
     return content;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Makes the folder and any missing parent, private to the user as configuration folders are.
@@ -161,7 +154,7 @@ Key Store::Load() const
 bool Store::Update(const std::function<bool(Key& root)>& change)
 {
     try {
-        if (!MakeFolders(FolderOf(path_)))
+        if (!MakeFolders(files::HostFolder(path_)))
             return false;
         FileLock lock(path_ + ".lock", lockTimeout_);
         if (!lock.Held())

@@ -3,6 +3,7 @@
 #include "platform/ansi/Ansi.h"
 #include "platform/ansi/AnsiCase.h"
 #include "platform/shell/ProcessRunner.h"
+#include "platform/shell/ShellResults.h"
 #include "platform/shell/XdgMime.h"
 
 #include <QFileInfo>
@@ -19,12 +20,6 @@
 
 namespace platform::shell {
 namespace {
-
-constexpr int kOpened = 42;
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kNoAssociation = 31;
 
 bool IsOpenVerb(std::string_view verb)
 {

@@ -5,6 +5,7 @@
 #include "platform/shell/CommandLine.h"
 #include "platform/shell/ProcessRunner.h"
 #include "platform/shell/ProgramSearch.h"
+#include "platform/shell/ShellResults.h"
 #include "platform/shell/TextEditor.h"
 
 #include <QFileInfo>
@@ -15,11 +16,6 @@
 
 namespace platform::shell {
 namespace {
-
-constexpr unsigned kStarted = 33;
-constexpr unsigned kStartFailed = 0;
-constexpr unsigned kFileNotFound = 2;
-constexpr unsigned kBadFormat = 11;
 
 bool EndsWith(std::string_view text, std::string_view suffix)
 {
