@@ -9,7 +9,7 @@
 
 namespace platform::registry {
 
-Registry::Registry() : Registry(std::make_shared<Store>()) {}
+Registry::Registry() : Registry(nullptr) {}
 
 Registry::Registry(std::shared_ptr<Store> store) : store_(store ? std::move(store) : std::make_shared<Store>()) {}
 
@@ -31,14 +31,12 @@ bool Registry::OpenKey(std::string_view key, bool canCreate)
     if (store_->Load().Find(path) == nullptr && !(canCreate && store_->CreateKey(path)))
         return false;
     current_ = std::move(path);
-    open_ = true;
     return true;
 }
 
 void Registry::CloseKey()
 {
     current_.clear();
-    open_ = false;
 }
 
 bool Registry::KeyExists(std::string_view key) const

@@ -50,7 +50,6 @@ private:
 
     std::shared_ptr<Store> store_;
     std::string current_;
-    bool open_ = false;
 };
 
 } // namespace platform::registry
