@@ -60,11 +60,10 @@ void AppendTextBlock(const std::string& path, const std::vector<std::string>& li
         throw InOutError(file.error());
 
     std::int64_t size = 0;
-    std::string tail;
-    std::int64_t tailStart = 0;
     if (!file.Size(size))
         throw InOutError(file.error());
-    tailStart = std::max<std::int64_t>(0, size - kEndOfFileWindow);
+    const std::int64_t tailStart = std::max<std::int64_t>(0, size - kEndOfFileWindow);
+    std::string tail;
     if (!file.ReadAt(tailStart, static_cast<std::size_t>(size - tailStart), tail))
         throw InOutError(file.error());
     auto mark = tail.find(kEndOfFileMark);
