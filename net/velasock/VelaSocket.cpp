@@ -1,0 +1,284 @@
+#include "net/velasock/VelaSocket.h"
+
+#include "net/velasock/WinsockEntries.h"
+#include "platform/messages/HiddenWindow.h"
+#include "platform/messages/Timers.h"
+
+#include <cstring>
+
+namespace net {
+namespace {
+
+namespace msg = platform::messages;
+namespace ws = platform::winsock;
+
+// The fixed buffers hold no more than this.
+constexpr std::size_t kMaxHostName = 63;
+constexpr std::size_t kMaxAddressText = 31;
+
+constexpr std::uintptr_t kTimerId = 1;
+constexpr msg::UINT kTimerInterval = 1000;
+
+} // namespace
+
+TVelaSocket::TVelaSocket(QObject* AOwner) : QObject(AOwner)
+{
+    PeerAddress.sin_family = ws::AF_INET;
+    PeerAddress.sin_port = 0;
+    PeerAddress.sin_addr.s_addr = 0;
+    WindowHandle = msg::AllocateHWnd([this](Message& Msg) { WndProc(Msg); });
+    Socket = ws::INVALID_SOCKET;
+    Connected = false;
+    TimeoutConnect = 0;
+    TimeoutArp = 0;
+}
+
+TVelaSocket::~TVelaSocket()
+{
+    // An open socket is not closed on its own: the library's cleanup releases it.
+    msg::DeallocateHWnd(WindowHandle);
+    if (Started)
+        CleanupWinsock();
+    if (Loaded)
+        UnloadWinsock();
+}
+
+void TVelaSocket::LookupDone()
+{
+    Fire(OnLookupDone);
+}
+
+void TVelaSocket::Fire(const TNotifyEvent& event)
+{
+    if (event)
+        event(this);
+}
+
+void TVelaSocket::StoreError(int error)
+{
+    LastError = static_cast<std::uint16_t>(error == ws::WSAEWOULDBLOCK ? 0 : error);
+}
+
+void TVelaSocket::StoreLibraryError()
+{
+    StoreError(Winsock().WSAGetLastError());
+}
+
+void TVelaSocket::WndProc(Message& Msg)
+{
+    if (Msg.Msg > WM_SOCKETEVENT && OnMessage) {
+        OnMessage(Msg);
+        return;
+    }
+    switch (Msg.Msg) {
+    case msg::WM_QUERYENDSESSION:
+        Msg.Result = 1;
+        return;
+    case msg::WM_TIMER:
+        if (--SecondsLeft == 0) {
+            Close();
+            Fire(OnTimeout);
+        }
+        return;
+    case WM_LOOKUPDONE: {
+        StartTimeout(0);
+        StoreError(msg::HiWord(Msg.LParam));
+        if (LastError == 0) {
+            ws::HOSTENT record;
+            std::memcpy(&record, HostEntBuffer, sizeof record);
+            char* first = nullptr;
+            if (record.h_addr_list != nullptr)
+                std::memcpy(&first, record.h_addr_list, sizeof first);
+            if (first != nullptr)
+                std::memcpy(&LookupAddress, first, sizeof LookupAddress);
+            else
+                StoreError(ws::WSANO_DATA); // an answer without an address is no answer
+        }
+        LookupHandle = 0;
+        LookupDone();
+        return;
+    }
+    case WM_SOCKETEVENT: {
+        StartTimeout(0);
+        const long event = msg::LoWord(Msg.LParam);
+        StoreError(msg::HiWord(Msg.LParam));
+        switch (event) {
+        case ws::FD_READ:
+            Fire(OnRead);
+            break;
+        case ws::FD_WRITE:
+            Fire(OnWrite);
+            break;
+        case ws::FD_CONNECT:
+            Connected = true;
+            Fire(OnConnect);
+            break;
+        case ws::FD_CLOSE:
+            Fire(OnClose);
+            // A handler that closed the socket itself has left nothing to close; a stale
+            // notification of an earlier socket leaves a new one alone.
+            if (Connected) {
+                Winsock().closesocket(Socket);
+                Connected = false;
+                Socket = ws::INVALID_SOCKET;
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    default:
+        Msg.Result = msg::DefWindowProc(WindowHandle, Msg.Msg, Msg.WParam, Msg.LParam);
+        return;
+    }
+}
+
+void TVelaSocket::StartTimeout(std::int32_t Seconds)
+{
+    if (TimerId != 0)
+        msg::KillTimer(WindowHandle, TimerId);
+    if (Seconds == 0) {
+        TimerId = 0;
+        return;
+    }
+    SecondsLeft = Seconds;
+    TimerId = msg::SetTimer(WindowHandle, kTimerId, kTimerInterval);
+}
+
+void TVelaSocket::CreateSocket()
+{
+    if (Socket != ws::INVALID_SOCKET)
+        return;
+    Socket = Winsock().socket(ws::AF_INET, ws::SOCK_STREAM, 0);
+    if (Socket == ws::INVALID_SOCKET)
+        StoreLibraryError();
+    else
+        StoreError(0);
+}
+
+void TVelaSocket::LookupHost(const std::string& HostName)
+{
+    if (LookupHandle != 0)
+        return;
+    if (HostName.size() > kMaxHostName) {
+        // No such name fits the look-up's buffer, so it cannot be looked up.
+        StoreError(ws::WSAHOST_NOT_FOUND);
+        return;
+    }
+    std::memset(HostNameBuffer, 0, sizeof HostNameBuffer);
+    std::memcpy(HostNameBuffer, HostName.data(), HostName.size());
+    LookupHandle = Winsock().WSAAsyncGetHostByName(WindowHandle, WM_LOOKUPDONE, HostNameBuffer, HostEntBuffer,
+                                                   sizeof HostEntBuffer);
+    if (LookupHandle == 0)
+        StoreLibraryError();
+    else
+        StoreError(0);
+    if (LastError == 0)
+        StartTimeout(TimeoutArp);
+}
+
+void TVelaSocket::UseLookupAddress()
+{
+    PeerAddress.sin_addr.s_addr = LookupAddress;
+}
+
+void TVelaSocket::SetAddress(const std::string& AddressText)
+{
+    // A text too long for the address buffer is no address; the connect then fails.
+    if (AddressText.size() > kMaxAddressText) {
+        PeerAddress.sin_addr.s_addr = ws::INADDR_NONE;
+        return;
+    }
+    char text[kMaxAddressText + 1] = {};
+    std::memcpy(text, AddressText.data(), AddressText.size());
+    PeerAddress.sin_addr.s_addr = Winsock().inet_addr(text);
+}
+
+std::string TVelaSocket::GetAddress()
+{
+    return Winsock().inet_ntoa(PeerAddress.sin_addr);
+}
+
+void TVelaSocket::SetPort(std::uint16_t APort)
+{
+    PeerAddress.sin_port = Winsock().htons(APort);
+}
+
+void TVelaSocket::Connect()
+{
+    Winsock().WSAAsyncSelect(Socket, WindowHandle, WM_SOCKETEVENT, kSelectMask);
+    if (Winsock().connect(Socket, reinterpret_cast<const ws::SOCKADDR*>(&PeerAddress), sizeof PeerAddress) ==
+        ws::SOCKET_ERROR)
+        StoreLibraryError();
+    if (LastError == 0)
+        StartTimeout(TimeoutConnect);
+}
+
+std::int32_t TVelaSocket::Send(const char* Buffer, std::int32_t Count)
+{
+    const int sent = Winsock().send(Socket, Buffer, Count, 0);
+    if (sent > 0) {
+        StoreError(0);
+        return sent;
+    }
+    if (sent == ws::SOCKET_ERROR)
+        StoreLibraryError();
+    return 0;
+}
+
+std::int32_t TVelaSocket::Receive(char* Buffer, std::int32_t Size)
+{
+    const int received = Winsock().recv(Socket, Buffer, Size, 0);
+    if (received > 0) {
+        StoreError(0);
+        return received;
+    }
+    if (received == ws::SOCKET_ERROR)
+        StoreLibraryError();
+    return 0;
+}
+
+void TVelaSocket::Close()
+{
+    if (LookupHandle != 0) {
+        Winsock().WSACancelAsyncRequest(LookupHandle);
+        LookupHandle = 0;
+    }
+    if (TimerId != 0) {
+        msg::KillTimer(WindowHandle, TimerId);
+        TimerId = 0;
+    }
+    if (Socket != ws::INVALID_SOCKET) {
+        Winsock().closesocket(Socket);
+        StoreLibraryError();
+        Socket = ws::INVALID_SOCKET;
+        Connected = false;
+    }
+}
+
+std::string TVelaSocket::GetLocalHostName()
+{
+    char name[256] = {};
+    std::string result;
+    if (Winsock().gethostname(name, 255) == 0)
+        result = name;
+    StoreLibraryError();
+    return result;
+}
+
+void TVelaSocket::SetServer(const std::string& Server)
+{
+    ServerText = Server;
+    if (Server.empty())
+        return;
+    if (Server[0] >= '0' && Server[0] <= '9') {
+        ServerAddress = Server;
+        ServerHost.clear();
+    } else {
+        ServerHost = Server;
+        ServerAddress.clear();
+    }
+}
+
+} // namespace net

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/loader/Loader.h"
+#include "platform/messages/MessageTypes.h"
+#include "platform/winsock/Api.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// TVelaSocket: one outgoing TCP connection driven by window messages on the user-interface
+// thread. It gives a descendant small steps (open, look up, address, connect, send, receive,
+// close) and never blocks and never throws: every step reports through LastError and its
+// result. It binds to the sockets library by ordinal when it is first started.
+namespace net {
+
+using platform::messages::Message;
+
+class TVelaSocket;
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+using TMessageEvent = std::function<void(Message& Msg)>;
+
+class TVelaSocket : public QObject {
+public:
+    explicit TVelaSocket(QObject* AOwner = nullptr);
+    ~TVelaSocket() override;
+
+    // Called when a host-name look-up has ended, found or not; LastError tells which.
+    virtual void LookupDone();
+
+    // The library binding.
+    bool LoadWinsock(const std::string& LibraryName);
+    bool StartWinsock();
+    void CleanupWinsock();
+    void UnloadWinsock();
+
+    // The building blocks.
+    void CreateSocket();
+    void LookupHost(const std::string& HostName);
+    void UseLookupAddress();
+    void SetAddress(const std::string& AddressText);
+    std::string GetAddress();
+    void SetPort(std::uint16_t APort);
+    void Connect();
+    std::int32_t Send(const char* Buffer, std::int32_t Count);
+    std::int32_t Receive(char* Buffer, std::int32_t Size);
+    void Close();
+    std::string GetLocalHostName();
+    void StartTimeout(std::int32_t Seconds);
+    void SetServer(const std::string& Server);
+
+    void WndProc(Message& Msg);
+
+    // The window messages of the hidden window.
+    static constexpr platform::messages::UINT WM_LOOKUPDONE = platform::messages::WM_USER;
+    static constexpr platform::messages::UINT WM_SOCKETEVENT = platform::messages::WM_USER + 1;
+    static constexpr long kSelectMask = platform::winsock::FD_READ | platform::winsock::FD_WRITE |
+                                        platform::winsock::FD_CONNECT | platform::winsock::FD_CLOSE;
+
+    // Fields, which descendants read and write directly.
+    platform::messages::HWND WindowHandle = 0;
+    platform::winsock::SOCKET Socket = platform::winsock::INVALID_SOCKET;
+    platform::winsock::SOCKADDR_IN PeerAddress{};
+    bool Connected = false;
+    platform::loader::HMODULE LibHandle = 0;
+    bool Loaded = false;
+    bool Started = false;
+    TMessageEvent OnMessage;
+    platform::winsock::WSADATA WSAData{};
+    TNotifyEvent OnLookupDone;
+    TNotifyEvent OnConnect;
+    TNotifyEvent OnClose;
+    TNotifyEvent OnTimeout;
+    TNotifyEvent OnRead;
+    TNotifyEvent OnWrite;
+    alignas(platform::winsock::HOSTENT) char HostEntBuffer[platform::winsock::MAXGETHOSTSTRUCT] = {};
+    std::uint32_t LookupAddress = 0;
+    platform::winsock::HANDLE LookupHandle = 0;
+    std::int32_t TimeoutConnect = 0;
+    std::int32_t TimeoutArp = 0;
+    std::int32_t SecondsLeft = 0;
+    std::uintptr_t TimerId = 0;
+    char HostNameBuffer[64] = {};
+    std::string ServerAddress;
+    std::string ServerHost;
+    std::string ServerText;
+    std::uint16_t Port = 0;
+    std::uint16_t LastError = 0;
+
+private:
+    void Fire(const TNotifyEvent& event);
+    // Every error number lands here: WSAEWOULDBLOCK is no error.
+    void StoreError(int error);
+    void StoreLibraryError();
+};
+
+} // namespace net

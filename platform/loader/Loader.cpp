@@ -1,0 +1,130 @@
+#include "platform/loader/Loader.h"
+
+#include "platform/ansi/AnsiCase.h"
+#include "platform/loader/OrdinalExport.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace platform::loader {
+namespace {
+
+struct LoadedLibrary {
+    void* object = nullptr; // the dynamic loader's handle
+    int references = 0;
+};
+
+struct Modules {
+    std::mutex mutex;
+    HMODULE next = 0x10000000;
+    std::map<HMODULE, LoadedLibrary> byHandle;
+};
+
+Modules& TheModules()
+{
+    static Modules modules;
+    return modules;
+}
+
+std::atomic<UINT>& ErrorMode()
+{
+    static std::atomic<UINT> mode{0};
+    return mode;
+}
+
+std::string ProgramFolder()
+{
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
+}
+
+std::vector<std::string> CandidatePaths(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return {name};
+    if (name.find('\\') != std::string::npos || name.find(':') != std::string::npos || name.empty())
+        return {};
+    const std::string file = SharedObjectName(name);
+    std::vector<std::string> paths;
+    if (const std::string folder = ProgramFolder(); !folder.empty())
+        paths.push_back(folder + "/" + file);
+    paths.push_back(std::string(GORVANE_LIBRARY_DIR) + "/" + file);
+    return paths;
+}
+
+} // namespace
+
+std::string SharedObjectName(const std::string& libraryName)
+{
+    std::string base = platform::ansi::ToLower(libraryName);
+    if (base.size() > 4 && base.ends_with(".dll"))
+        base.resize(base.size() - 4);
+    return "lib" + base + ".so";
+}
+
+HMODULE LoadLibrary(const std::string& name)
+{
+    for (const std::string& path : CandidatePaths(name)) {
+        void* object = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (object == nullptr)
+            continue;
+        Modules& modules = TheModules();
+        std::lock_guard lock(modules.mutex);
+        for (auto& [handle, library] : modules.byHandle) {
+            if (library.object == object) {
+                ++library.references;
+                return handle;
+            }
+        }
+        const HMODULE handle = modules.next;
+        modules.next += 0x10000;
+        modules.byHandle.emplace(handle, LoadedLibrary{object, 1});
+        return handle;
+    }
+    return 0;
+}
+
+void* GetProcAddress(HMODULE module, std::uint16_t ordinal)
+{
+    void* object = nullptr;
+    {
+        Modules& modules = TheModules();
+        std::lock_guard lock(modules.mutex);
+        const auto found = modules.byHandle.find(module);
+        if (found == modules.byHandle.end())
+            return nullptr;
+        object = found->second.object;
+    }
+    const auto lookup = reinterpret_cast<OrdinalLookup>(::dlsym(object, kOrdinalExportName));
+    return lookup == nullptr ? nullptr : lookup(ordinal);
+}
+
+bool FreeLibrary(HMODULE module)
+{
+    void* object = nullptr;
+    {
+        Modules& modules = TheModules();
+        std::lock_guard lock(modules.mutex);
+        const auto found = modules.byHandle.find(module);
+        if (found == modules.byHandle.end())
+            return false;
+        object = found->second.object;
+        if (--found->second.references == 0)
+            modules.byHandle.erase(found);
+    }
+    return ::dlclose(object) == 0;
+}
+
+UINT SetErrorMode(UINT mode)
+{
+    return ErrorMode().exchange(mode);
+}
+
+} // namespace platform::loader

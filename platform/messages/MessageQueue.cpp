@@ -1,0 +1,242 @@
+#include "platform/messages/MessageQueue.h"
+
+#include "platform/messages/Delivery.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace platform::messages {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often ProcessMessages lets the window system's own events in. A long send pumps once
+// per line; asking the system every time would cost more than the line itself.
+constexpr auto kWindowSystemInterval = std::chrono::milliseconds(5);
+
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class Waker;
+
+struct Queue {
+    std::mutex mutex;
+    std::deque<PostedMessage> items;
+    std::set<std::pair<HWND, std::uintptr_t>> waitingTicks;
+    std::atomic<std::size_t> count{0};
+    bool wakePending = false;
+    Waker* waker = nullptr;
+};
+
+// Never destroyed: a resolver thread may still post while the process ends.
+Queue& TheQueue()
+{
+    static Queue* queue = new Queue;
+    return *queue;
+}
+
+struct WaitHooks {
+    int nextId = 1;
+    std::vector<std::pair<int, std::function<void()>>> hooks;
+};
+
+WaitHooks& Hooks()
+{
+    static WaitHooks hooks;
+    return hooks;
+}
+
+void RunWaitHooks()
+{
+    // A hook may add or remove hooks; a copy keeps the walk safe.
+    const auto hooks = Hooks().hooks;
+    for (const auto& [id, hook] : hooks)
+        hook();
+}
+
+Clock::time_point& LastWindowSystemPump()
+{
+    static Clock::time_point last;
+    return last;
+}
+
+void RequestWakeLocked(Queue& queue);
+
+void DeliverPending()
+{
+    Queue& queue = TheQueue();
+    // Only what is queued now: a procedure that posts again must not keep the loop here.
+    std::size_t budget = queue.count.load();
+    while (budget-- > 0) {
+        PostedMessage message;
+        {
+            std::lock_guard lock(queue.mutex);
+            if (queue.items.empty())
+                break;
+            message = queue.items.front();
+            queue.items.pop_front();
+            queue.count.store(queue.items.size());
+            if (message.message == WM_TIMER)
+                queue.waitingTicks.erase({message.window, message.wParam});
+        }
+        delivery::Deliver(message);
+    }
+}
+
+class Waker : public QObject {
+public:
+    explicit Waker(QObject* parent) : QObject(parent) {}
+
+    ~Waker() override
+    {
+        Queue& queue = TheQueue();
+        std::lock_guard lock(queue.mutex);
+        queue.waker = nullptr;
+        queue.wakePending = false;
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != kWakeEvent)
+            return QObject::event(event);
+        Queue& queue = TheQueue();
+        {
+            std::lock_guard lock(queue.mutex);
+            queue.wakePending = false;
+        }
+        DeliverPending();
+        std::lock_guard lock(queue.mutex);
+        if (!queue.items.empty())
+            RequestWakeLocked(queue);
+        return true;
+    }
+};
+
+void RequestWakeLocked(Queue& queue)
+{
+    if (queue.wakePending || queue.waker == nullptr)
+        return;
+    queue.wakePending = true;
+    QCoreApplication::postEvent(queue.waker, new QEvent(kWakeEvent));
+}
+
+} // namespace
+
+namespace delivery {
+
+void AttachToEventLoop()
+{
+    Queue& queue = TheQueue();
+    {
+        std::lock_guard lock(queue.mutex);
+        if (queue.waker != nullptr)
+            return;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr)
+        return;
+    auto* waker = new Waker(application);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(application->thread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, waker, [] { RunWaitHooks(); });
+    std::lock_guard lock(queue.mutex);
+    queue.waker = waker;
+    if (!queue.items.empty())
+        RequestWakeLocked(queue);
+}
+
+void PostTimerTick(HWND window, std::uintptr_t id)
+{
+    Queue& queue = TheQueue();
+    std::lock_guard lock(queue.mutex);
+    if (!queue.waitingTicks.insert({window, id}).second)
+        return;
+    queue.items.push_back({window, WM_TIMER, id, 0});
+    queue.count.store(queue.items.size());
+    RequestWakeLocked(queue);
+}
+
+void DiscardTimerTick(HWND window, std::uintptr_t id)
+{
+    DiscardPosted([&](const PostedMessage& message) {
+        return message.window == window && message.message == WM_TIMER && message.wParam == id;
+    });
+}
+
+} // namespace delivery
+
+bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window == 0)
+        return false;
+    Queue& queue = TheQueue();
+    std::lock_guard lock(queue.mutex);
+    queue.items.push_back({window, message, wParam, lParam});
+    queue.count.store(queue.items.size());
+    RequestWakeLocked(queue);
+    return true;
+}
+
+void ProcessMessages()
+{
+    delivery::AttachToEventLoop();
+    if (TheQueue().count.load(std::memory_order_relaxed) != 0)
+        DeliverPending();
+    const Clock::time_point now = Clock::now();
+    if (now - LastWindowSystemPump() >= kWindowSystemInterval) {
+        LastWindowSystemPump() = now;
+        QCoreApplication::processEvents();
+    }
+}
+
+void WaitMessage()
+{
+    delivery::AttachToEventLoop();
+    if (TheQueue().count.load() != 0)
+        return;
+    RunWaitHooks();
+    if (TheQueue().count.load() != 0)
+        return;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    LastWindowSystemPump() = Clock::now();
+}
+
+void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate)
+{
+    Queue& queue = TheQueue();
+    std::lock_guard lock(queue.mutex);
+    for (auto it = queue.items.begin(); it != queue.items.end();) {
+        if (predicate(*it)) {
+            if (it->message == WM_TIMER)
+                queue.waitingTicks.erase({it->window, it->wParam});
+            it = queue.items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    queue.count.store(queue.items.size());
+}
+
+int AddWaitHook(std::function<void()> hook)
+{
+    WaitHooks& hooks = Hooks();
+    const int id = hooks.nextId++;
+    hooks.hooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void RemoveWaitHook(int id)
+{
+    auto& hooks = Hooks().hooks;
+    std::erase_if(hooks, [id](const auto& entry) { return entry.first == id; });
+}
+
+} // namespace platform::messages

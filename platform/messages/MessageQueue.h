@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/messages/MessageTypes.h"
+
+#include <functional>
+
+// The thread's message queue, on Qt's event loop: messages posted from any thread are
+// delivered in order on the user-interface thread, also inside nested loops of modal dialogs.
+namespace platform::messages {
+
+// Queues a message; safe from any thread. False for the null window.
+bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Delivers the messages that are pending and lets the user interface handle its own events,
+// then returns. Cheap enough to call once per line of a long send: the window system's own
+// events are looked at every few milliseconds, not at every call.
+void ProcessMessages();
+
+// Sleeps until something arrives for this thread (a posted message, a timer, a watched
+// descriptor, input) and handles it. Returns at once when a message is pending.
+void WaitMessage();
+
+// Drops the queued messages that the predicate picks. User-interface thread only.
+struct PostedMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate);
+
+// Work that must be done before the thread goes to sleep (for example, writing out data
+// gathered for a socket). Runs every time the event loop is about to wait.
+int AddWaitHook(std::function<void()> hook);
+void RemoveWaitHook(int id);
+
+} // namespace platform::messages

@@ -1,0 +1,107 @@
+#include "platform/winsock/SocketTable.h"
+
+#include "platform/messages/MessageQueue.h"
+#include "platform/winsock/StreamSocket.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform::winsock {
+namespace {
+
+struct Table {
+    std::uintptr_t next = 0x100;
+    std::unordered_map<std::uintptr_t, std::unique_ptr<StreamSocket>> open;
+    std::vector<std::unique_ptr<StreamSocket>> lingering;
+    std::vector<StreamSocket*> toFlush;
+    int waitHook = 0;
+};
+
+Table& TheTable()
+{
+    static Table table;
+    return table;
+}
+
+void FlushQueued()
+{
+    Table& table = TheTable();
+    const auto sockets = std::exchange(table.toFlush, {});
+    for (StreamSocket* socket : sockets) {
+        socket->SetQueuedForFlush(false);
+        socket->Flush();
+    }
+}
+
+void ForgetQueued(StreamSocket* socket)
+{
+    std::erase(TheTable().toFlush, socket);
+    socket->SetQueuedForFlush(false);
+}
+
+void EndLingering(StreamSocket* socket)
+{
+    auto& lingering = TheTable().lingering;
+    const auto found = std::find_if(lingering.begin(), lingering.end(),
+                                    [socket](const auto& entry) { return entry.get() == socket; });
+    if (found != lingering.end())
+        lingering.erase(found);
+}
+
+} // namespace
+
+std::uintptr_t AddSocket(int descriptor)
+{
+    Table& table = TheTable();
+    if (table.waitHook == 0)
+        table.waitHook = platform::messages::AddWaitHook(FlushQueued);
+    const std::uintptr_t handle = table.next;
+    table.next += 4;
+    table.open.emplace(handle, std::make_unique<StreamSocket>(handle, descriptor));
+    return handle;
+}
+
+StreamSocket* FindSocket(std::uintptr_t handle)
+{
+    const auto& open = TheTable().open;
+    const auto found = open.find(handle);
+    return found == open.end() ? nullptr : found->second.get();
+}
+
+bool CloseSocket(std::uintptr_t handle)
+{
+    Table& table = TheTable();
+    const auto found = table.open.find(handle);
+    if (found == table.open.end())
+        return false;
+    std::unique_ptr<StreamSocket> socket = std::move(found->second);
+    table.open.erase(found);
+    ForgetQueued(socket.get());
+    socket->Flush();
+    if (socket->HasUnwrittenBytes()) {
+        StreamSocket* raw = socket.get();
+        raw->Linger([raw] { EndLingering(raw); });
+        table.lingering.push_back(std::move(socket));
+    }
+    return true;
+}
+
+void CloseAllSockets()
+{
+    Table& table = TheTable();
+    std::set<std::pair<platform::messages::HWND, platform::messages::UINT>> targets;
+    for (const auto& [handle, socket] : table.open)
+        if (socket->Window() != 0)
+            targets.insert({socket->Window(), socket->MessageNumber()});
+    table.toFlush.clear();
+    table.open.clear();
+    table.lingering.clear();
+    platform::messages::DiscardPosted([&](const platform::messages::PostedMessage& message) {
+        return targets.contains({message.window, message.message});
+    });
+}
+
+} // namespace platform::winsock

@@ -1,0 +1,320 @@
+#include "platform/winsock/StreamSocket.h"
+
+#include "platform/messages/MessageQueue.h"
+#include "platform/winsock/Api.h"
+#include "platform/winsock/ErrorMapping.h"
+#include "platform/winsock/SocketTable.h"
+#include "platform/winsock/System.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace platform::winsock {
+namespace {
+
+using platform::messages::DescriptorWatch;
+
+// Sends of a few lines each are gathered up to this many bytes before the system sees them.
+constexpr std::size_t kGatherLimit = 64 * 1024;
+
+// Flags of send and recv that mean the same on the host.
+constexpr int kOutOfBand = 0x1;
+constexpr int kPeek = 0x2;
+constexpr int kDontRoute = 0x4;
+
+bool IsRemoteOutcome(int hostErrno)
+{
+    return hostErrno == ECONNREFUSED || hostErrno == ETIMEDOUT || hostErrno == ENETUNREACH ||
+           hostErrno == EHOSTUNREACH;
+}
+
+} // namespace
+
+StreamSocket::StreamSocket(std::uintptr_t handle, int descriptor) : handle_(handle), descriptor_(descriptor) {}
+
+StreamSocket::~StreamSocket()
+{
+    readWatch_.reset();
+    writeWatch_.reset();
+    host::Close(descriptor_);
+}
+
+void StreamSocket::Post(long event, int error)
+{
+    if (window_ != 0 && (events_ & event))
+        platform::messages::PostMessage(window_, message_, handle_,
+                                        platform::messages::MakeLong(static_cast<std::uint16_t>(event),
+                                                                     static_cast<std::uint16_t>(error)));
+}
+
+int StreamSocket::Latch(int error)
+{
+    if (failure_ == 0)
+        failure_ = error;
+    return failure_;
+}
+
+void StreamSocket::WatchReads()
+{
+    readPosted_ = false;
+    if (!readWatch_ || closePosted_ || state_ != State::Connected || !(events_ & (FD_READ | FD_CLOSE)))
+        return;
+    readWatch_->SetEnabled(true);
+}
+
+void StreamSocket::WatchWrites(bool enabled)
+{
+    if (writeWatch_)
+        writeWatch_->SetEnabled(enabled);
+}
+
+int StreamSocket::SelectNotifications(HWND window, UINT message, long events)
+{
+    if (!nonBlocking_) {
+        if (const int failed = host::MakeNonBlocking(descriptor_); failed < 0)
+            return WinsockError(-failed);
+        nonBlocking_ = true;
+        readWatch_ = std::make_unique<DescriptorWatch>(descriptor_, DescriptorWatch::Kind::Readable,
+                                                       [this] { OnReadable(); });
+        writeWatch_ = std::make_unique<DescriptorWatch>(descriptor_, DescriptorWatch::Kind::Writable,
+                                                        [this] { OnWritable(); });
+        readWatch_->SetEnabled(false);
+        writeWatch_->SetEnabled(false);
+    }
+    window_ = window;
+    message_ = message;
+    events_ = events;
+
+    // Conditions that hold already are reported at once.
+    readWatch_->SetEnabled(false);
+    if (state_ == State::Connecting) {
+        WatchWrites(true);
+    } else if (state_ == State::Connected) {
+        Post(FD_CONNECT, 0);
+        if (!HasUnwrittenBytes())
+            Post(FD_WRITE, 0);
+        WatchReads();
+    }
+    return 0;
+}
+
+int StreamSocket::Connect(std::uint32_t address, std::uint16_t port)
+{
+    if (state_ == State::Connecting)
+        return nonBlocking_ ? WSAEINVAL : WSAEINPROGRESS;
+    if (state_ == State::Connected)
+        return WSAEISCONN;
+    // The host would connect to these; the interface refuses them.
+    if (address == INADDR_ANY || address == INADDR_NONE || port == 0)
+        return WSAEADDRNOTAVAIL;
+
+    const int result = host::Connect(descriptor_, address, port);
+    const int hostErrno = result < 0 ? -result : 0;
+    if (!nonBlocking_) {
+        if (hostErrno != 0)
+            return WinsockError(hostErrno);
+        state_ = State::Connected;
+        return 0;
+    }
+    if (hostErrno == 0 || hostErrno == EINPROGRESS) {
+        // Also a connect that the system finished at once: its outcome comes as FD_CONNECT.
+        state_ = State::Connecting;
+        WatchWrites(true);
+        return WSAEWOULDBLOCK;
+    }
+    if (IsRemoteOutcome(hostErrno)) {
+        // An outcome from the network comes as FD_CONNECT, however soon the system knew it.
+        state_ = State::ConnectFailed;
+        Post(FD_CONNECT, WinsockError(hostErrno));
+        return WSAEWOULDBLOCK;
+    }
+    return WinsockError(hostErrno);
+}
+
+void StreamSocket::FinishConnect()
+{
+    WatchWrites(false);
+    // The system keeps the outcome once; it is read here and nowhere else.
+    const int hostErrno = host::TakePendingError(descriptor_);
+    if (hostErrno != 0) {
+        state_ = State::ConnectFailed;
+        Post(FD_CONNECT, WinsockError(hostErrno));
+        return;
+    }
+    state_ = State::Connected;
+    Post(FD_CONNECT, 0);
+    Post(FD_WRITE, 0);
+    WatchReads();
+}
+
+void StreamSocket::OnReadable()
+{
+    readWatch_->SetEnabled(false);
+    if (state_ != State::Connected || closePosted_)
+        return;
+    // After the peer's FIN the descriptor stays readable for good: only bytes waiting make
+    // it FD_READ; nothing waiting means the connection has ended.
+    if (host::BytesToRead(descriptor_) > 0) {
+        readPosted_ = true;
+        Post(FD_READ, 0);
+        return;
+    }
+    if (failure_ == 0) {
+        if (const int hostErrno = host::TakePendingError(descriptor_))
+            Latch(WinsockError(hostErrno));
+    }
+    closePosted_ = true;
+    Post(FD_CLOSE, failure_);
+}
+
+void StreamSocket::OnWritable()
+{
+    if (state_ == State::Connecting) {
+        FinishConnect();
+        return;
+    }
+    Flush();
+    if (HasUnwrittenBytes() && failure_ == 0)
+        return;
+    WatchWrites(false);
+    if (lingerDone_) {
+        auto done = std::move(lingerDone_);
+        done(); // destroys this object
+        return;
+    }
+    if (writeWanted_ && failure_ == 0) {
+        writeWanted_ = false;
+        Post(FD_WRITE, 0);
+    }
+}
+
+void StreamSocket::Flush()
+{
+    while (HasUnwrittenBytes() && failure_ == 0) {
+        const long sent = host::Send(descriptor_, gathered_.data() + written_, gathered_.size() - written_, 0);
+        if (sent > 0) {
+            written_ += static_cast<std::size_t>(sent);
+        } else if (sent == -EAGAIN) {
+            WatchWrites(true);
+            return;
+        } else {
+            Latch(WinsockError(sent < 0 ? static_cast<int>(-sent) : EPIPE));
+        }
+    }
+    gathered_.clear();
+    written_ = 0;
+}
+
+void StreamSocket::Linger(std::function<void()> done)
+{
+    lingerDone_ = std::move(done);
+    if (readWatch_)
+        readWatch_->SetEnabled(false);
+    window_ = 0;
+    WatchWrites(true);
+}
+
+void StreamSocket::Gather(const char* data, std::size_t size)
+{
+    if (written_ > 0 && written_ == gathered_.size()) {
+        gathered_.clear();
+        written_ = 0;
+    }
+    gathered_.append(data, size);
+    if (!queuedForFlush_)
+        QueueForFlush(this);
+}
+
+int StreamSocket::SendBlocking(const char* data, int size, int flags, int& accepted)
+{
+    int total = 0;
+    while (total < size) {
+        const long sent = host::Send(descriptor_, data + total, static_cast<std::size_t>(size - total), flags);
+        if (sent < 0)
+            return Latch(WinsockError(static_cast<int>(-sent)));
+        total += static_cast<int>(sent);
+    }
+    accepted = total;
+    return 0;
+}
+
+int StreamSocket::Send(const char* data, int size, int flags, int& accepted)
+{
+    accepted = 0;
+    if (failure_ != 0)
+        return failure_;
+    if (state_ != State::Connected)
+        return WSAENOTCONN;
+    if (size < 0)
+        return WSAEINVAL;
+    if (size > 0 && data == nullptr)
+        return WSAEFAULT;
+    if (flags & ~(kOutOfBand | kDontRoute))
+        return WSAEOPNOTSUPP;
+    if (size == 0)
+        return 0;
+    if (!nonBlocking_)
+        return SendBlocking(data, size, flags, accepted);
+
+    const auto count = static_cast<std::size_t>(size);
+    if (flags == 0 && gathered_.size() - written_ + count <= kGatherLimit) {
+        Gather(data, count);
+        accepted = size;
+        return 0;
+    }
+    Flush();
+    if (failure_ != 0)
+        return failure_;
+    if (HasUnwrittenBytes()) {
+        writeWanted_ = true;
+        return WSAEWOULDBLOCK;
+    }
+    if (flags == 0 && count <= kGatherLimit) {
+        Gather(data, count);
+        accepted = size;
+        return 0;
+    }
+    const long sent = host::Send(descriptor_, data, count, flags);
+    if (sent > 0) {
+        accepted = static_cast<int>(sent);
+        return 0;
+    }
+    if (sent == -EAGAIN) {
+        writeWanted_ = true;
+        WatchWrites(true);
+        return WSAEWOULDBLOCK;
+    }
+    return Latch(WinsockError(static_cast<int>(-sent)));
+}
+
+int StreamSocket::Receive(char* buffer, int size, int flags, int& received)
+{
+    received = 0;
+    if (state_ != State::Connected)
+        return failure_ != 0 ? failure_ : WSAENOTCONN;
+    if (size < 0)
+        return WSAEINVAL;
+    if (size > 0 && buffer == nullptr)
+        return WSAEFAULT;
+    if (flags & ~(kOutOfBand | kPeek))
+        return WSAEOPNOTSUPP;
+    // A command still gathered would leave the peer with nothing to answer.
+    Flush();
+    if (nonBlocking_)
+        WatchReads();
+    if (size == 0)
+        return 0;
+    // Bytes that arrived before a reset are still handed out; the failure comes after them.
+    const long got = host::Receive(descriptor_, buffer, static_cast<std::size_t>(size), flags);
+    if (got > 0) {
+        received = static_cast<int>(got);
+        return 0;
+    }
+    if (got == 0)
+        return failure_;
+    if (got == -EAGAIN)
+        return failure_ != 0 ? failure_ : WSAEWOULDBLOCK;
+    return Latch(WinsockError(static_cast<int>(-got)));
+}
+
+} // namespace platform::winsock
