@@ -89,6 +89,12 @@ bool CloseSocket(std::uintptr_t handle)
     return true;
 }
 
+void QueueForFlush(StreamSocket* socket)
+{
+    socket->SetQueuedForFlush(true);
+    TheTable().toFlush.push_back(socket);
+}
+
 void CloseAllSockets()
 {
     Table& table = TheTable();
