@@ -127,6 +127,11 @@ std::string ReadToEnd(int descriptor)
     return data;
 }
 
+bool HasDataWaiting(int descriptor)
+{
+    return WaitReadable(descriptor, 0);
+}
+
 void CloseWithReset(int descriptor)
 {
     linger option{1, 0};

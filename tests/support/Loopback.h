@@ -48,6 +48,8 @@ bool WriteAll(int descriptor, const std::string& data);
 std::string ReadSome(int descriptor, std::size_t count);
 // Reads until the peer closes (or a few seconds pass without data).
 std::string ReadToEnd(int descriptor);
+// True when bytes wait to be read, without waiting for any.
+bool HasDataWaiting(int descriptor);
 // Closes with a reset instead of an orderly close.
 void CloseWithReset(int descriptor);
 void CloseDescriptor(int descriptor);

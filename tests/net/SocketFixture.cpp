@@ -1,0 +1,47 @@
+#include "tests/net/SocketFixture.h"
+
+#include "tests/support/EventLoop.h"
+
+namespace net {
+
+RecordingSocket::RecordingSocket()
+{
+    const auto record = [this](const char* name) {
+        return [this, name](QObject* sender) {
+            EXPECT_EQ(sender, this);
+            events.push_back(std::string(name) + " " + std::to_string(LastError));
+        };
+    };
+    OnConnect = record("connect");
+    OnRead = record("read");
+    OnWrite = record("write");
+    OnClose = record("close");
+    OnTimeout = record("timeout");
+}
+
+void RecordingSocket::LookupDone()
+{
+    events.push_back("lookup " + std::to_string(LastError));
+}
+
+void SocketTest::SetUp()
+{
+    ASSERT_TRUE(socket.StartWinsock());
+}
+
+bool SocketTest::WaitForEvents(std::size_t count)
+{
+    return testsupport::RunUntil([&] { return socket.events.size() >= count; });
+}
+
+void SocketTest::ConnectTo(std::uint16_t port)
+{
+    socket.CreateSocket();
+    ASSERT_EQ(socket.LastError, 0);
+    socket.SetAddress("127.0.0.1");
+    socket.SetPort(port);
+    socket.Connect();
+    ASSERT_EQ(socket.LastError, 0) << "a connect under way is no error";
+}
+
+} // namespace net
