@@ -1,0 +1,29 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+// A peer on 127.0.0.1 that takes one connection and reads everything it is sent, as fast as
+// it can, on a thread of its own.
+class LoopbackSink {
+public:
+    LoopbackSink();
+    ~LoopbackSink();
+    LoopbackSink(const LoopbackSink&) = delete;
+    LoopbackSink& operator=(const LoopbackSink&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+    std::uint64_t BytesRead() const { return bytes_.load(); }
+
+private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<std::uint64_t> bytes_{0};
+    std::thread reader_;
+};
+
+// A plain blocking connection to the sink.
+int ConnectToSink(std::uint16_t port);
+void SendAll(int descriptor, const char* data, std::size_t size);
+void CloseConnection(int descriptor);

@@ -1,0 +1,84 @@
+// What one line of a long send costs through the socket component: the mail sender pumps the
+// message queue and hands the library one base64 line of 78 bytes at a time. The plain
+// socket writing the same bytes in 64 KiB pieces is the floor to compare with.
+//
+// Run inside a private network namespace (scripts/bench.sh does).
+#include "bench/LoopbackSink.h"
+#include "net/velasock/VelaSocket.h"
+#include "platform/messages/MessageQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kBytesPerIteration = 8 << 20;
+const std::string kLine = std::string(76, 'Q') + "\r\n";
+
+void ComponentLines(benchmark::State& state)
+{
+    LoopbackSink sink;
+    net::TVelaSocket socket;
+    if (!socket.StartWinsock())
+        throw std::runtime_error("the sockets library does not start");
+    bool connected = false;
+    socket.OnConnect = [&](QObject*) { connected = socket.LastError == 0; };
+    socket.CreateSocket();
+    socket.SetAddress("127.0.0.1");
+    socket.SetPort(sink.Port());
+    socket.Connect();
+    while (!connected) {
+        platform::messages::ProcessMessages();
+        if (!connected)
+            platform::messages::WaitMessage();
+    }
+
+    for (auto _ : state) {
+        for (std::size_t sent = 0; sent < kBytesPerIteration; sent += kLine.size()) {
+            std::size_t done = 0;
+            while (done < kLine.size()) {
+                platform::messages::ProcessMessages();
+                const int accepted = socket.Send(kLine.data() + done, static_cast<int>(kLine.size() - done));
+                if (socket.LastError != 0)
+                    throw std::runtime_error("send failed");
+                if (accepted == 0)
+                    platform::messages::WaitMessage();
+                done += static_cast<std::size_t>(accepted);
+            }
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytesPerIteration));
+    socket.Close();
+}
+BENCHMARK(ComponentLines)->Unit(benchmark::kMillisecond);
+
+void PlainSocketBlocks(benchmark::State& state)
+{
+    LoopbackSink sink;
+    const int connection = ConnectToSink(sink.Port());
+    std::string block;
+    while (block.size() + kLine.size() <= 64 * 1024)
+        block += kLine;
+    for (auto _ : state) {
+        for (std::size_t sent = 0; sent < kBytesPerIteration; sent += block.size())
+            SendAll(connection, block.data(), block.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytesPerIteration));
+    CloseConnection(connection);
+}
+BENCHMARK(PlainSocketBlocks)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds Gorvane and runs its benchmarks, inside a private network namespace like the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/build.sh release
+
+isolated() {
+  if [ "$(id -u)" -eq 0 ]; then
+    unshare --net -- "$@"
+  else
+    unshare --user --map-root-user --net -- "$@"
+  fi
+}
+
+for program in build/release/bin/bench_*; do
+  echo "== $(basename "$program")"
+  isolated bash -c 'ip link set lo up && QT_QPA_PLATFORM=offscreen exec "$1"' _ "$program"
+done
