@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -57,10 +58,20 @@ WaitHooks& Hooks()
 
 void RunWaitHooks()
 {
-    // A hook may add or remove hooks; a copy keeps the walk safe.
-    const auto hooks = Hooks().hooks;
-    for (const auto& [id, hook] : hooks)
+    // A hook may add or remove hooks, itself included. Each one is looked up again before it
+    // runs, so a hook removed by an earlier one never runs after its owner has gone, and the
+    // running hook is a copy, so removing itself cannot destroy it mid-call.
+    std::vector<int> ids;
+    for (const auto& entry : Hooks().hooks)
+        ids.push_back(entry.first);
+    for (const int id : ids) {
+        const auto& hooks = Hooks().hooks;
+        const auto found = std::ranges::find_if(hooks, [id](const auto& entry) { return entry.first == id; });
+        if (found == hooks.end())
+            continue;
+        const std::function<void()> hook = found->second;
         hook();
+    }
 }
 
 Clock::time_point& LastWindowSystemPump()
@@ -87,6 +98,10 @@ void DeliverPending()
             queue.count.store(queue.items.size());
             if (message.message == WM_TIMER)
                 queue.waitingTicks.erase({message.window, message.wParam});
+            // The procedure may run a loop of its own (a modal dialog does); the messages
+            // still queued must reach their windows in that loop too.
+            if (!queue.items.empty())
+                RequestWakeLocked(queue);
         }
         delivery::Deliver(message);
     }
@@ -227,6 +242,8 @@ void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate)
 
 int AddWaitHook(std::function<void()> hook)
 {
+    // The hooks run when the event loop is about to block, also before any window exists.
+    delivery::AttachToEventLoop();
     WaitHooks& hooks = Hooks();
     const int id = hooks.nextId++;
     hooks.hooks.emplace_back(id, std::move(hook));

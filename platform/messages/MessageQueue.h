@@ -32,6 +32,7 @@ void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate);
 // Work that must be done before the thread goes to sleep (for example, writing out data
 // gathered for a socket). Runs every time the event loop is about to wait.
 int AddWaitHook(std::function<void()> hook);
+// A removed hook never runs again, even when another hook removes it during a walk.
 void RemoveWaitHook(int id);
 
 } // namespace platform::messages
