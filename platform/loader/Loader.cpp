@@ -4,6 +4,7 @@
 #include "platform/loader/OrdinalExport.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,6 +60,20 @@ std::vector<std::string> CandidatePaths(const std::string& name)
     return paths;
 }
 
+// The dynamic loader also looks through the libraries that one needs; a library offers only
+// the entry points that it defines itself.
+bool DefinedIn(void* object, void* symbol)
+{
+    link_map* own = nullptr;
+    link_map* holder = nullptr;
+    Dl_info info{};
+    if (::dlinfo(object, RTLD_DI_LINKMAP, &own) != 0)
+        return false;
+    if (::dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0)
+        return false;
+    return own != nullptr && own == holder;
+}
+
 } // namespace
 
 std::string SharedObjectName(const std::string& libraryName)
@@ -102,8 +117,10 @@ void* GetProcAddress(HMODULE module, std::uint16_t ordinal)
             return nullptr;
         object = found->second.object;
     }
-    const auto lookup = reinterpret_cast<OrdinalLookup>(::dlsym(object, kOrdinalExportName));
-    return lookup == nullptr ? nullptr : lookup(ordinal);
+    void* const symbol = ::dlsym(object, kOrdinalExportName);
+    if (symbol == nullptr || !DefinedIn(object, symbol))
+        return nullptr;
+    return reinterpret_cast<OrdinalLookup>(symbol)(ordinal);
 }
 
 bool FreeLibrary(HMODULE module)
