@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -19,7 +20,20 @@
 namespace platform::messages {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// A clock that the kernel updates every few milliseconds: reading it costs next to nothing,
+// which matters on a path taken once per line, and a few milliseconds is all it must tell.
+struct CoarseClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<CoarseClock>;
+
+    static time_point now()
+    {
+        timespec value{};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &value);
+        return time_point(std::chrono::seconds(value.tv_sec) + std::chrono::nanoseconds(value.tv_nsec));
+    }
+};
+using Clock = CoarseClock;
 
 // How often ProcessMessages lets the window system's own events in. A long send pumps once
 // per line; asking the system every time would cost more than the line itself.
@@ -36,6 +50,7 @@ struct Queue {
     std::atomic<std::size_t> count{0};
     bool wakePending = false;
     Waker* waker = nullptr;
+    std::atomic<bool> attached{false}; // a waker exists; read without the lock on every pump
 };
 
 // Never destroyed: a resolver thread may still post while the process ends.
@@ -117,6 +132,7 @@ public:
         std::lock_guard lock(queue.mutex);
         queue.waker = nullptr;
         queue.wakePending = false;
+        queue.attached.store(false);
     }
 
     bool event(QEvent* event) override
@@ -151,11 +167,8 @@ namespace delivery {
 void AttachToEventLoop()
 {
     Queue& queue = TheQueue();
-    {
-        std::lock_guard lock(queue.mutex);
-        if (queue.waker != nullptr)
-            return;
-    }
+    if (queue.attached.load(std::memory_order_acquire))
+        return;
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr)
         return;
@@ -164,6 +177,7 @@ void AttachToEventLoop()
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, waker, [] { RunWaitHooks(); });
     std::lock_guard lock(queue.mutex);
     queue.waker = waker;
+    queue.attached.store(true, std::memory_order_release);
     if (!queue.items.empty())
         RequestWakeLocked(queue);
 }

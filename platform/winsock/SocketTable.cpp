@@ -18,6 +18,9 @@ struct Table {
     std::vector<std::unique_ptr<StreamSocket>> lingering;
     std::vector<StreamSocket*> toFlush;
     int waitHook = 0;
+    // The socket looked up last: a long send asks for the same one for every line.
+    std::uintptr_t lastHandle = 0;
+    StreamSocket* lastSocket = nullptr;
 };
 
 Table& TheTable()
@@ -66,9 +69,15 @@ std::uintptr_t AddSocket(int descriptor)
 
 StreamSocket* FindSocket(std::uintptr_t handle)
 {
-    const auto& open = TheTable().open;
-    const auto found = open.find(handle);
-    return found == open.end() ? nullptr : found->second.get();
+    Table& table = TheTable();
+    if (handle == table.lastHandle && table.lastSocket != nullptr)
+        return table.lastSocket;
+    const auto found = table.open.find(handle);
+    if (found == table.open.end())
+        return nullptr;
+    table.lastHandle = handle;
+    table.lastSocket = found->second.get();
+    return table.lastSocket;
 }
 
 bool CloseSocket(std::uintptr_t handle)
@@ -79,6 +88,8 @@ bool CloseSocket(std::uintptr_t handle)
         return false;
     std::unique_ptr<StreamSocket> socket = std::move(found->second);
     table.open.erase(found);
+    if (table.lastSocket == socket.get())
+        table.lastSocket = nullptr;
     ForgetQueued(socket.get());
     socket->Flush();
     if (socket->HasUnwrittenBytes()) {
@@ -103,6 +114,7 @@ void CloseAllSockets()
         if (socket->Window() != 0)
             targets.insert({socket->Window(), socket->MessageNumber()});
     table.toFlush.clear();
+    table.lastSocket = nullptr;
     table.open.clear();
     table.lingering.clear();
     platform::messages::DiscardPosted([&](const platform::messages::PostedMessage& message) {
