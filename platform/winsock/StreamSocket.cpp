@@ -108,7 +108,11 @@ int StreamSocket::Connect(std::uint32_t address, std::uint16_t port)
     if (address == INADDR_ANY || address == INADDR_NONE || port == 0)
         return WSAEADDRNOTAVAIL;
 
-    const int result = host::Connect(descriptor_, address, port);
+    int result = host::Connect(descriptor_, address, port);
+    // The system answers the first connect after a failed one with ECONNABORTED; the
+    // interface lets a caller simply try again on the same socket.
+    if (state_ == State::ConnectFailed && result == -ECONNABORTED)
+        result = host::Connect(descriptor_, address, port);
     const int hostErrno = result < 0 ? -result : 0;
     if (!nonBlocking_) {
         if (hostErrno != 0)

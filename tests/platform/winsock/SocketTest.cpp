@@ -1,0 +1,122 @@
+#include "platform/winsock/Faults.h"
+#include "tests/platform/winsock/ScopedSeam.h"
+#include "tests/platform/winsock/WinsockTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <set>
+#include <vector>
+
+namespace winsocktest {
+namespace {
+
+namespace wsk = platform::winsock;
+
+using SocketTest = WinsockTest;
+
+TEST_F(SocketTest, SocketOffersIPv4StreamsOnly)
+{
+    struct Case {
+        int family, type, protocol;
+        int error; // 0: a socket is had
+    };
+    const Case cases[] = {
+        {wsk::AF_INET, wsk::SOCK_STREAM, 0, 0},
+        {wsk::AF_INET, wsk::SOCK_STREAM, wsk::IPPROTO_TCP, 0},
+        {23, wsk::SOCK_STREAM, 0, wsk::WSAEAFNOSUPPORT}, // IPv6
+        {wsk::AF_INET, 2, 0, wsk::WSAESOCKTNOSUPPORT},   // datagrams
+        {wsk::AF_INET, wsk::SOCK_STREAM, 17, wsk::WSAEPROTONOSUPPORT},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.family << ", " << row.type << ", " << row.protocol);
+        const wsk::SOCKET socket = ws.socket(row.family, row.type, row.protocol);
+        if (row.error == 0) {
+            EXPECT_NE(socket, wsk::INVALID_SOCKET);
+            EXPECT_EQ(ws.closesocket(socket), 0);
+        } else {
+            EXPECT_EQ(socket, wsk::INVALID_SOCKET);
+            EXPECT_EQ(LastError(), row.error);
+        }
+    }
+}
+
+TEST_F(SocketTest, SocketFailsWithTheNumberOfTheSystemsReason)
+{
+    const struct {
+        int hostErrno;
+        int error;
+    } cases[] = {
+        {EMFILE, wsk::WSAEMFILE},
+        {ENFILE, wsk::WSAEMFILE},
+        {ENOBUFS, wsk::WSAENOBUFS},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.hostErrno);
+        ScopedSeam faults(wsk::SetFaults, [&](wsk::HostCall call) {
+            return call == wsk::HostCall::Socket ? row.hostErrno : 0;
+        });
+        EXPECT_EQ(ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0), wsk::INVALID_SOCKET);
+        EXPECT_EQ(LastError(), row.error);
+    }
+    // With the seam put back, sockets are had again.
+    const wsk::SOCKET socket = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+    EXPECT_NE(socket, wsk::INVALID_SOCKET);
+    EXPECT_EQ(ws.closesocket(socket), 0);
+}
+
+TEST_F(SocketTest, AClosedHandleIsNotASocketAndNoHandleIsGivenOutTwice)
+{
+    std::set<wsk::SOCKET> seen;
+    std::vector<wsk::SOCKET> closed;
+    for (int i = 0; i < 64; ++i) {
+        const wsk::SOCKET socket = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+        ASSERT_NE(socket, wsk::INVALID_SOCKET);
+        EXPECT_TRUE(seen.insert(socket).second) << "handle " << socket << " came twice";
+        ASSERT_EQ(ws.closesocket(socket), 0);
+        closed.push_back(socket);
+    }
+    // Handles that were never given out are no sockets either.
+    closed.push_back(wsk::INVALID_SOCKET);
+    closed.push_back(0);
+    closed.push_back(*seen.rbegin() + 1);
+
+    char buffer[8];
+    const wsk::SOCKADDR_IN address = Address("127.0.0.1", 25);
+    for (const wsk::SOCKET socket : closed) {
+        SCOPED_TRACE(socket);
+        EXPECT_EQ(ws.closesocket(socket), wsk::SOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::WSAENOTSOCK);
+        EXPECT_EQ(ws.send(socket, "x", 1, 0), wsk::SOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::WSAENOTSOCK);
+        EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::SOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::WSAENOTSOCK);
+        EXPECT_EQ(ws.connect(socket, reinterpret_cast<const wsk::SOCKADDR*>(&address), sizeof address),
+                  wsk::SOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::WSAENOTSOCK);
+        EXPECT_EQ(ws.WSAAsyncSelect(socket, log.Window(), kSocketMessage, kAllEvents), wsk::SOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::WSAENOTSOCK);
+    }
+}
+
+TEST_F(SocketTest, SendAndRecvWithoutAConnectionAreNotConnected)
+{
+    testsupport::RefusingPort refusing;
+    const wsk::SOCKET blocking = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+    const wsk::SOCKET notifying = OpenNotifyingSocket();
+    const wsk::SOCKET refused = OpenNotifyingSocket();
+    ASSERT_EQ(Connect(refused, "127.0.0.1", refusing.Port()), wsk::SOCKET_ERROR);
+    ASSERT_TRUE(WaitForEvents(refused, wsk::FD_CONNECT));
+
+    char buffer[8];
+    for (const wsk::SOCKET socket : {blocking, notifying, refused}) {
+        SCOPED_TRACE(socket);
+        EXPECT_EQ(ws.send(socket, "EHLO\r\n", 6, 0), wsk::SOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::WSAENOTCONN);
+        EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::SOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::WSAENOTCONN);
+    }
+}
+
+} // namespace
+} // namespace winsocktest
