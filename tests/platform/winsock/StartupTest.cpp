@@ -178,6 +178,8 @@ TEST_F(CleanupTest, TheLastCleanupClosesEverySocketAndCancelsLookupsPostingNothi
     wsk::WSADATA data{};
     ASSERT_EQ(ws.WSAStartup(0x0101, &data), 0);
     for (const wsk::SOCKET closed : {connected, idle}) {
+        EXPECT_EQ(ws.send(closed, "QUIT\r\n", 6, 0), wsk::SOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::WSAENOTSOCK);
         EXPECT_EQ(ws.closesocket(closed), wsk::SOCKET_ERROR);
         EXPECT_EQ(LastError(), wsk::WSAENOTSOCK);
     }
