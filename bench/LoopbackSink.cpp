@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -21,7 +22,7 @@ sockaddr_in Loopback(std::uint16_t port)
 
 } // namespace
 
-LoopbackSink::LoopbackSink()
+LoopbackSink::LoopbackSink(bool slow)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = Loopback(0);
@@ -30,14 +31,16 @@ LoopbackSink::LoopbackSink()
     socklen_t length = sizeof address;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
-    reader_ = std::thread([this] {
+    reader_ = std::thread([this, slow] {
         const int connection = ::accept(listener_, nullptr, nullptr);
-        std::vector<char> buffer(1 << 20);
+        std::vector<char> buffer(slow ? 4096 : 1 << 20);
         for (;;) {
             const ssize_t got = ::recv(connection, buffer.data(), buffer.size(), 0);
             if (got <= 0)
                 break;
             bytes_ += static_cast<std::uint64_t>(got);
+            if (slow)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         ::close(connection);
     });

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <thread>
 
-// A peer on 127.0.0.1 that takes one connection and reads everything it is sent, as fast as
-// it can, on a thread of its own.
+// A peer on 127.0.0.1 that takes one connection and reads everything it is sent, on a thread
+// of its own: as fast as it can, or, when slow, a few kilobytes at a time with pauses.
 class LoopbackSink {
 public:
-    LoopbackSink();
+    explicit LoopbackSink(bool slow = false);
     ~LoopbackSink();
     LoopbackSink(const LoopbackSink&) = delete;
     LoopbackSink& operator=(const LoopbackSink&) = delete;

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <sys/resource.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -19,10 +21,31 @@ namespace {
 constexpr std::size_t kBytesPerIteration = 8 << 20;
 const std::string kLine = std::string(76, 'Q') + "\r\n";
 
-void ComponentLines(benchmark::State& state)
+long PeakResidentKilobytes()
 {
-    LoopbackSink sink;
-    net::TVelaSocket socket;
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void SendLines(net::TVelaSocket& socket, std::size_t total)
+{
+    for (std::size_t sent = 0; sent < total; sent += kLine.size()) {
+        std::size_t done = 0;
+        while (done < kLine.size()) {
+            platform::messages::ProcessMessages();
+            const int accepted = socket.Send(kLine.data() + done, static_cast<int>(kLine.size() - done));
+            if (socket.LastError != 0)
+                throw std::runtime_error("send failed");
+            if (accepted == 0)
+                platform::messages::WaitMessage();
+            done += static_cast<std::size_t>(accepted);
+        }
+    }
+}
+
+void ConnectComponent(net::TVelaSocket& socket, const LoopbackSink& sink)
+{
     if (!socket.StartWinsock())
         throw std::runtime_error("the sockets library does not start");
     bool connected = false;
@@ -36,25 +59,36 @@ void ComponentLines(benchmark::State& state)
         if (!connected)
             platform::messages::WaitMessage();
     }
+    socket.OnConnect = nullptr;
+}
 
-    for (auto _ : state) {
-        for (std::size_t sent = 0; sent < kBytesPerIteration; sent += kLine.size()) {
-            std::size_t done = 0;
-            while (done < kLine.size()) {
-                platform::messages::ProcessMessages();
-                const int accepted = socket.Send(kLine.data() + done, static_cast<int>(kLine.size() - done));
-                if (socket.LastError != 0)
-                    throw std::runtime_error("send failed");
-                if (accepted == 0)
-                    platform::messages::WaitMessage();
-                done += static_cast<std::size_t>(accepted);
-            }
-        }
-    }
+void ComponentLines(benchmark::State& state)
+{
+    LoopbackSink sink;
+    net::TVelaSocket socket;
+    ConnectComponent(socket, sink);
+    for (auto _ : state)
+        SendLines(socket, kBytesPerIteration);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytesPerIteration));
     socket.Close();
 }
 BENCHMARK(ComponentLines)->Unit(benchmark::kMillisecond);
+
+// A peer that reads slowly keeps the library's buffer from ever emptying; the memory that
+// the send takes must not grow with what is sent.
+void ComponentLinesToASlowPeer(benchmark::State& state)
+{
+    LoopbackSink sink(true);
+    net::TVelaSocket socket;
+    ConnectComponent(socket, sink);
+    const long before = PeakResidentKilobytes();
+    for (auto _ : state)
+        SendLines(socket, 4 * kBytesPerIteration);
+    state.counters["peak_growth_kB"] = static_cast<double>(PeakResidentKilobytes() - before);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 4 * kBytesPerIteration));
+    socket.Close();
+}
+BENCHMARK(ComponentLinesToASlowPeer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void PlainSocketBlocks(benchmark::State& state)
 {

@@ -220,8 +220,10 @@ void StreamSocket::Linger(std::function<void()> done)
 
 void StreamSocket::Gather(const char* data, std::size_t size)
 {
-    if (written_ > 0 && written_ == gathered_.size()) {
-        gathered_.clear();
+    // Bytes already written are dropped once they are many, so a peer that keeps the buffer
+    // from ever emptying cannot make it grow with everything sent.
+    if (written_ > 0 && (written_ == gathered_.size() || written_ >= kGatherLimit)) {
+        gathered_.erase(0, written_);
         written_ = 0;
     }
     gathered_.append(data, size);
