@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Loopback.h"
+
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -13,17 +15,11 @@ public:
     LoopbackSink(const LoopbackSink&) = delete;
     LoopbackSink& operator=(const LoopbackSink&) = delete;
 
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return listener_.Port(); }
     std::uint64_t BytesRead() const { return bytes_.load(); }
 
 private:
-    int listener_ = -1;
-    std::uint16_t port_ = 0;
+    testsupport::LoopbackListener listener_;
     std::atomic<std::uint64_t> bytes_{0};
     std::thread reader_;
 };
-
-// A plain blocking connection to the sink.
-int ConnectToSink(std::uint16_t port);
-void SendAll(int descriptor, const char* data, std::size_t size);
-void CloseConnection(int descriptor);

@@ -93,16 +93,17 @@ BENCHMARK(ComponentLinesToASlowPeer)->Unit(benchmark::kMillisecond)->Iterations(
 void PlainSocketBlocks(benchmark::State& state)
 {
     LoopbackSink sink;
-    const int connection = ConnectToSink(sink.Port());
+    const int connection = testsupport::ConnectLoopback(sink.Port());
     std::string block;
     while (block.size() + kLine.size() <= 64 * 1024)
         block += kLine;
     for (auto _ : state) {
         for (std::size_t sent = 0; sent < kBytesPerIteration; sent += block.size())
-            SendAll(connection, block.data(), block.size());
+            if (!testsupport::WriteAll(connection, block))
+                throw std::runtime_error("send to the sink failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytesPerIteration));
-    CloseConnection(connection);
+    testsupport::CloseDescriptor(connection);
 }
 BENCHMARK(PlainSocketBlocks)->Unit(benchmark::kMillisecond);
 

@@ -30,7 +30,7 @@ bool TVelaSocket::LoadWinsock(const std::string& LibraryName)
         void* address = loader::GetProcAddress(LibHandle, ordinal);
         if (address == nullptr)
             return false;
-        StoreEntry(ordinal, address);
+        platform::winsock::StoreEntry(Winsock(), ordinal, address);
     }
     Loaded = true;
     return true;
