@@ -77,9 +77,7 @@ TEST_F(SocketTest, NetworkOutcomesThatLoopbackCannotGiveArriveAsConnectNotificat
 TEST_F(SocketTest, DataThenOrderlyClose)
 {
     LoopbackListener listener;
-    ConnectTo(listener.Port());
-    const int peer = listener.Accept();
-    ASSERT_TRUE(WaitForEvents(2));
+    const int peer = ConnectToPeer(listener);
     std::string received;
     socket.OnRead = [&](QObject*) {
         socket.events.push_back("read");
@@ -106,9 +104,7 @@ TEST_F(SocketTest, DataThenOrderlyClose)
 TEST_F(SocketTest, ResetByThePeer)
 {
     LoopbackListener listener;
-    ConnectTo(listener.Port());
-    const int peer = listener.Accept();
-    ASSERT_TRUE(WaitForEvents(2));
+    const int peer = ConnectToPeer(listener);
     testsupport::CloseWithReset(peer);
     ASSERT_TRUE(WaitForEvents(3));
     EXPECT_EQ(socket.events.back(), "close 10054");
@@ -118,9 +114,7 @@ TEST_F(SocketTest, ResetByThePeer)
 TEST_F(SocketTest, CloseInsideOnCloseClosesOnce)
 {
     LoopbackListener listener;
-    ConnectTo(listener.Port());
-    const int peer = listener.Accept();
-    ASSERT_TRUE(WaitForEvents(2));
+    const int peer = ConnectToPeer(listener);
     socket.OnClose = [&](QObject*) {
         socket.events.push_back("close");
         Winsock().WSASetLastError(0);
@@ -136,9 +130,7 @@ TEST_F(SocketTest, CloseInsideOnCloseClosesOnce)
 TEST_F(SocketTest, SendOfNothingLeavesLastErrorAlone)
 {
     LoopbackListener listener;
-    ConnectTo(listener.Port());
-    const int peer = listener.Accept();
-    ASSERT_TRUE(WaitForEvents(2));
+    const int peer = ConnectToPeer(listener);
     socket.LastError = 4242;
     EXPECT_EQ(socket.Send("", 0), 0);
     EXPECT_EQ(socket.LastError, 4242);
@@ -148,9 +140,7 @@ TEST_F(SocketTest, SendOfNothingLeavesLastErrorAlone)
 TEST_F(SocketTest, ReceiveAfterAnOrderlyCloseIsNoError)
 {
     LoopbackListener listener;
-    ConnectTo(listener.Port());
-    const int peer = listener.Accept();
-    ASSERT_TRUE(WaitForEvents(2));
+    const int peer = ConnectToPeer(listener);
     testsupport::CloseDescriptor(peer);
 
     // Without the event loop the close notification waits; receives meanwhile answer 0,
@@ -174,9 +164,7 @@ TEST_F(SocketTest, ReceiveAfterAnOrderlyCloseIsNoError)
 TEST_F(SocketTest, ReceiveWithNothingWaitingIsNoError)
 {
     LoopbackListener listener;
-    ConnectTo(listener.Port());
-    const int peer = listener.Accept();
-    ASSERT_TRUE(WaitForEvents(2));
+    const int peer = ConnectToPeer(listener);
     socket.LastError = 4242;
     char buffer[8];
     EXPECT_EQ(socket.Receive(buffer, sizeof buffer), 0);

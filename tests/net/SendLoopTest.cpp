@@ -19,9 +19,7 @@ namespace msg = platform::messages;
 TEST_F(SocketTest, SendLoopSleepsWhileThePeerIsNotReading)
 {
     testsupport::LoopbackListener listener(8, 4096);
-    ConnectTo(listener.Port());
-    const int peer = listener.Accept();
-    ASSERT_TRUE(WaitForEvents(2));
+    const int peer = ConnectToPeer(listener);
 
     // Enough to fill every buffer between here and a peer that does not read.
     const std::string line = std::string(76, 'L') + "\r\n";

@@ -44,4 +44,13 @@ void SocketTest::ConnectTo(std::uint16_t port)
     ASSERT_EQ(socket.LastError, 0) << "a connect under way is no error";
 }
 
+int SocketTest::ConnectToPeer(testsupport::LoopbackListener& listener)
+{
+    ConnectTo(listener.Port());
+    const int peer = listener.Accept();
+    EXPECT_GE(peer, 0);
+    EXPECT_TRUE(WaitForEvents(2)) << "no connect and write notifications";
+    return peer;
+}
+
 } // namespace net

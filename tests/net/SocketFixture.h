@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/velasock/VelaSocket.h"
+#include "tests/support/Loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,9 @@ protected:
     bool WaitForEvents(std::size_t count);
     // Opens a socket and starts connecting to 127.0.0.1:port.
     void ConnectTo(std::uint16_t port);
+    // Connects to the listener and waits for the connection's notifications; answers the
+    // peer's end of it.
+    int ConnectToPeer(testsupport::LoopbackListener& listener);
 
     RecordingSocket socket;
 };

@@ -153,35 +153,31 @@ TEST_F(HostLookupTest, TheRecordHasTheInterfaceLayout)
     EXPECT_EQ(sizeof(wsk::HOSTENT), wide ? 32u : 16u);
 }
 
-TEST_F(HostLookupTest, LocalhostIsWrittenIntoTheCallersBuffer)
+TEST_F(HostLookupTest, LocalNamesAreWrittenIntoTheCallersBuffer)
 {
-    const wsk::HANDLE request = Start("localhost", buffer.data(), static_cast<int>(buffer.size()));
-    const auto reply = WaitForReply(request);
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(msg::HiWord(reply->LParam), 0);
+    // The local host's own name must always resolve, whatever the name servers say.
+    char ownName[256] = {};
+    ASSERT_EQ(ws.gethostname(ownName, sizeof ownName), 0);
+    const struct {
+        const char* name;
+        const char* firstAddress; // null: any
+    } cases[] = {{"localhost", "127.0.0.1"}, {ownName, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wsk::HANDLE request = Start(c.name, buffer.data(), static_cast<int>(buffer.size()));
+        const auto reply = WaitForReply(request);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(msg::HiWord(reply->LParam), 0);
 
-    const HostRecord record = ReadRecord(buffer.data(), buffer.size());
-    EXPECT_THAT(record.outside, IsEmpty());
-    EXPECT_EQ(record.type, 2);
-    EXPECT_EQ(record.length, 4);
-    ASSERT_THAT(record.addresses, Not(IsEmpty()));
-    EXPECT_EQ(record.addresses[0], "127.0.0.1");
-}
-
-TEST_F(HostLookupTest, TheLocalHostsOwnNameAlwaysResolves)
-{
-    char name[256] = {};
-    ASSERT_EQ(ws.gethostname(name, sizeof name), 0);
-    const wsk::HANDLE request = Start(name, buffer.data(), static_cast<int>(buffer.size()));
-    const auto reply = WaitForReply(request);
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(msg::HiWord(reply->LParam), 0);
-
-    const HostRecord record = ReadRecord(buffer.data(), buffer.size());
-    EXPECT_THAT(record.outside, IsEmpty());
-    EXPECT_EQ(record.type, 2);
-    EXPECT_EQ(record.length, 4);
-    EXPECT_THAT(record.addresses, Not(IsEmpty()));
+        const HostRecord record = ReadRecord(buffer.data(), buffer.size());
+        EXPECT_THAT(record.outside, IsEmpty());
+        EXPECT_EQ(record.type, 2);
+        EXPECT_EQ(record.length, 4);
+        ASSERT_THAT(record.addresses, Not(IsEmpty()));
+        if (c.firstAddress != nullptr) {
+            EXPECT_EQ(record.addresses[0], c.firstAddress);
+        }
+    }
 }
 
 TEST_F(HostLookupTest, ANameThatDoesNotExistFailsWithAResolverNumber)
