@@ -18,7 +18,6 @@ namespace net {
 
 using platform::messages::Message;
 
-class TVelaSocket;
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TMessageEvent = std::function<void(Message& Msg)>;
 

@@ -17,6 +17,9 @@ namespace {
 
 namespace msg = platform::messages;
 
+// What a look-up's thread posts to the library's own window when its answer is ready.
+constexpr msg::UINT kAnswerReady = msg::WM_USER;
+
 struct Request {
     std::uintptr_t handle = 0;
     msg::HWND window = 0;
@@ -93,7 +96,7 @@ std::uintptr_t StartHostLookup(msg::HWND window, msg::UINT message, const char* 
     try {
         std::thread([request, completions] {
             request->answer = request->resolver(request->name);
-            msg::PostMessage(completions, 1, request->handle, 0);
+            msg::PostMessage(completions, kAnswerReady, request->handle, 0);
         }).detach();
     } catch (const std::system_error&) {
         error = WSAENOBUFS;

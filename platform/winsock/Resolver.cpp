@@ -118,9 +118,7 @@ Resolver CurrentResolver()
 {
     // Copied on the caller's thread when a look-up starts; the look-up's thread runs the copy.
     std::lock_guard lock(SeamMutex());
-    Resolver resolver;
-    resolver = [copy = Current()](const std::string& name) { return copy(name); };
-    return resolver;
+    return [copy = Current()](const std::string& name) { return copy(name); };
 }
 
 } // namespace platform::winsock
