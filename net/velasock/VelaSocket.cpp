@@ -217,24 +217,22 @@ void TVelaSocket::Connect()
 
 std::int32_t TVelaSocket::Send(const char* Buffer, std::int32_t Count)
 {
-    const int sent = Winsock().send(Socket, Buffer, Count, 0);
-    if (sent > 0) {
-        StoreError(0);
-        return sent;
-    }
-    if (sent == ws::SOCKET_ERROR)
-        StoreLibraryError();
-    return 0;
+    return StoreTransferred(Winsock().send(Socket, Buffer, Count, 0));
 }
 
 std::int32_t TVelaSocket::Receive(char* Buffer, std::int32_t Size)
 {
-    const int received = Winsock().recv(Socket, Buffer, Size, 0);
-    if (received > 0) {
+    return StoreTransferred(Winsock().recv(Socket, Buffer, Size, 0));
+}
+
+std::int32_t TVelaSocket::StoreTransferred(int result)
+{
+    // A count is no error; a failure leaves its number; 0 from the library changes nothing.
+    if (result > 0) {
         StoreError(0);
-        return received;
+        return result;
     }
-    if (received == ws::SOCKET_ERROR)
+    if (result == ws::SOCKET_ERROR)
         StoreLibraryError();
     return 0;
 }

@@ -64,7 +64,7 @@ TEST(SetServer, FirstCharacterDecidesBetweenAddressAndHostName)
         const char* address;
         const char* host;
     } steps[] = {
-        {"192.0.2.7", "192.0.2.7", ""},
+        {"127.0.0.2", "127.0.0.2", ""},
         {"mail.example.org", "", "mail.example.org"},
         {"", "", "mail.example.org"}, // empty: the last server stays
         {"3com.example.org", "3com.example.org", ""},

@@ -40,7 +40,7 @@ TEST_F(AddressTest, InetAddrReadsEveryDottedForm)
         Bytes address;
     } cases[] = {
         {"127.0.0.1", {127, 0, 0, 1}},
-        {"192.168.1.20", {192, 168, 1, 20}},
+        {"127.200.168.20", {127, 200, 168, 20}},
         {"255.255.255.255", {255, 255, 255, 255}},
         {"0.0.0.0", {0, 0, 0, 0}},
         {"1.2.3", {1, 2, 0, 3}},    // a.b.c: the last part fills 16 bits
@@ -77,7 +77,7 @@ TEST_F(AddressTest, InetNtoaWritesTheDottedForm)
         {{1, 2, 3, 4}, "1.2.3.4"},
         {{0, 0, 0, 0}, "0.0.0.0"},
         {{255, 255, 255, 255}, "255.255.255.255"},
-        {{10, 0, 200, 9}, "10.0.200.9"},
+        {{127, 0, 200, 9}, "127.0.200.9"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.text);
