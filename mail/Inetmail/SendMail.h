@@ -1,0 +1,179 @@
+#pragma once
+
+#include "mail/Inetmail/DataTransparency.h"
+#include "mail/Inetmail/MailCodes.h"
+#include "mail/Inetmail/Recipient.h"
+#include "net/velasock/VelaSocket.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// SendMail: sends one message at a time to an SMTP server, driven by the socket component's
+// window messages. The application fills in the properties and writes Send_Mail into Action;
+// progress and failures come back through OnMailInfo and OnMailError, and every send ends
+// with OnDone, which arrives through a posted message. Nothing here throws to the application
+// or touches a window.
+namespace mail {
+
+using TStrings = std::vector<std::string>;
+
+class SendMail : public net::TVelaSocket {
+public:
+    explicit SendMail(QObject* AOwner = nullptr);
+    ~SendMail() override;
+
+    // Published properties, in their declared order.
+    const std::string& SMTP_Server() const { return ServerText; }
+    // A text beginning with a digit is the server's dotted address, any other a host name;
+    // an empty text keeps the server in use.
+    void setSMTP_Server(const std::string& value) { SetServer(value); }
+    const std::string& FROM_Name() const { return FFROM_Name; }
+    void setFROM_Name(const std::string& value) { FFROM_Name = value; }
+    const std::string& FROM_Address() const { return FFROM_Address; }
+    void setFROM_Address(const std::string& value) { FFROM_Address = value; }
+    const std::string& TO_Name() const { return FTO_Name; }
+    void setTO_Name(const std::string& value) { FTO_Name = value; }
+    const std::string& TO_Address() const { return FTO_Address; }
+    void setTO_Address(const std::string& value) { FTO_Address = value; }
+    const std::string& Subject() const { return FSubject; }
+    void setSubject(const std::string& value) { FSubject = value; }
+    std::uint16_t SMTP_Port() const { return Port; }
+    void setSMTP_Port(std::uint16_t value) { Port = value; }
+    // A command: Send_Mail starts a send, Cancel_SendMail cancels one. Reads as None.
+    TMailAction Action() const { return TMailAction::None; }
+    void setAction(TMailAction value);
+    TSendMailInfoEvent OnMailInfo;
+    TSendMailErrorEvent OnMailError;
+    const TStrings& MailText() const { return FMailText; }
+    void setMailText(const TStrings& value) { FMailText = value; }
+    const TStrings& Listcc() const { return FListcc; }
+    void setListcc(const TStrings& value) { FListcc = value; }
+    const TStrings& ListBcc() const { return FListBcc; }
+    void setListBcc(const TStrings& value) { FListBcc = value; }
+    const TStrings& ListTo() const { return FListTo; }
+    void setListTo(const TStrings& value) { FListTo = value; }
+    const TStrings& Attachments() const { return FAttachments; }
+    void setAttachments(const TStrings& value) { FAttachments = value; }
+    const TStrings& Headers() const { return FHeaders; }
+    void setHeaders(const TStrings& value) { FHeaders = value; }
+    TSendMailEvent OnFeedData;
+    bool KeepConnectionOpen() const { return FKeepConnectionOpen; }
+    void setKeepConnectionOpen(bool value) { FKeepConnectionOpen = value; }
+    bool WinsockStarted() const { return Started; }
+    void setWinsockStarted(bool value);
+    std::string Version() const { return kVersion; }
+    void setVersion(const std::string&) {}
+    std::int32_t TimeoutConnect() const { return TVelaSocket::TimeoutConnect; }
+    void setTimeoutConnect(std::int32_t seconds) { TVelaSocket::TimeoutConnect = seconds; }
+    std::int32_t TimeoutArp() const { return TVelaSocket::TimeoutArp; }
+    void setTimeoutArp(std::int32_t seconds) { TVelaSocket::TimeoutArp = seconds; }
+    net::TNotifyEvent OnDone;
+
+    static constexpr const char* kVersion = "SendMail 1.3.9";
+    // Posted to the hidden window when a send has ended.
+    static constexpr platform::messages::UINT WM_MAILDONE = platform::messages::WM_USER + 2;
+
+    // The state of a send. The component alone writes it; tests and descendants read it.
+    bool Busy = false;
+    bool Cancelled = false;
+    bool Finished = false;
+    bool InReply = false;
+    std::int32_t DialogueStep = 0;
+    std::string PendingText;
+    std::string CurrentRecipient;
+    std::int32_t RecipientList = 0;
+    std::int32_t RecipientIndex = 0;
+    std::int32_t RecipientLast = 0;
+    std::int32_t SkipTo = 0;
+    std::int32_t SkipCc = 0;
+    std::int32_t SkipBcc = 0;
+    // The message writer's.
+    std::string Boundary;
+    bool BodyIsQP = false;
+    bool Feeding = false;
+    std::string FeedText;
+    std::int32_t QPColumn = 0;
+
+    // Dialogue steps: what the component waits for.
+    enum Step : std::int32_t {
+        kWaitGreeting = 0,
+        kWaitHelo = 1,       // or the " " of a kept connection
+        kWaitMailFrom = 2,
+        kWaitRecipient = 3,  // the reply to each RCPT TO
+        kPassedData = 4,     // passed through on the way to 5, never waited in
+        kWaitData = 5,
+        kWaitDot = 6,        // the reply to the terminating "."
+        kWaitQuit = 7,
+        kAfterQuit = 8,
+    };
+
+    // The longest reply line kept; a longer one ends the send.
+    static constexpr std::size_t kMaxReplyLine = 4096;
+
+protected:
+    void LookupDone() override;
+
+    void BeginSend();
+    void CancelSend();
+    // Maps LastError to a failure; true when the caller must stop.
+    bool CheckSocketError();
+    void ProcessReply(const std::string& line);
+
+    void HandleConnect();
+    void HandleRead();
+    void HandleClose();
+    void HandleTimeout();
+    void HandleDone(platform::messages::Message& Msg);
+
+    // Every writer of a message sends through these three.
+    void SendLine(std::string_view text);
+    void SendString(std::string_view text);
+    void SendBuffer(const char* bytes, std::int32_t count);
+
+    void WriteMessage();
+    void SendQuotedPrintable(const char* block, std::int32_t count);
+
+    void RaiseInfo(SendMailInfo info, const std::string& text);
+    void RaiseError(SendMailError error, const std::string& text);
+
+private:
+    void AnnounceNextRecipient();
+    void AdvanceRecipientList();
+    void PostDone();
+    void ForgetWhatTheSendAdded();
+    // Hands bytes to the socket, pumping before every attempt; false once cancelled or failed.
+    void Transmit(const char* bytes, std::size_t count);
+
+    void WriteHeader(const std::string& dateText, const std::string& messageId);
+    void WriteBody();
+    void WriteFeedText();
+    void WriteAttachments();
+
+    std::string FFROM_Name;
+    std::string FFROM_Address;
+    std::string FTO_Name;
+    std::string FTO_Address;
+    std::string FSubject;
+    TStrings FMailText;
+    TStrings FListcc;
+    TStrings FListBcc;
+    TStrings FListTo;
+    TStrings FAttachments;
+    TStrings FHeaders;
+    bool FKeepConnectionOpen = false;
+
+    // From the reply to DATA until the terminating "." the bytes sent pass this filter.
+    bool InData = false;
+    DataTransparency Transparency;
+    std::vector<char> Filtered;
+    std::vector<char> QPBuffer;
+
+    // What BeginSend added to the recipients, taken out again when the send has ended.
+    std::string InsertedEntry;
+    bool InsertedIntoListTo = false;
+    bool PrimaryTakenFromList = false;
+};
+
+} // namespace mail

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+// Base64 groups (RFC 2045, section 6.8, the alphabet of its table 1).
+namespace mime {
+
+// Writes the four characters for one to three bytes, first byte in the high bits; a group of
+// two bytes ends with "=", a group of one with "==".
+void EncodeBase64Group(const unsigned char* bytes, std::size_t count, char* out);
+
+} // namespace mime

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::files {
+
+// Splits text into lines: a line ends at CR, at LF, or at CR followed by LF; a last line
+// without a line end is a line too; a zero byte ends the text.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// Reads the file at a Windows path (WinPath.h) as text lines. False when it cannot be opened
+// or read, with the Windows error number in `error`; `lines` is then left alone.
+bool LoadTextLines(std::string_view windowsPath, std::vector<std::string>& lines, unsigned& error);
+
+} // namespace platform::files
