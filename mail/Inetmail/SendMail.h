@@ -129,7 +129,7 @@ protected:
 
     // Every writer of a message sends through these three.
     void SendLine(std::string_view text);
-    void SendString(std::string_view text);
+    void SendString(const std::string& text);
     void SendBuffer(const char* bytes, std::int32_t count);
 
     void WriteMessage();
@@ -140,16 +140,22 @@ protected:
 
 private:
     void AnnounceNextRecipient();
+    void RefuseOverlongReply(const std::string& text);
+    // The "." that ends the message data, on a line of its own.
+    void EndData();
     void AdvanceRecipientList();
     void PostDone();
     void ForgetWhatTheSendAdded();
-    // Hands bytes to the socket, pumping before every attempt; false once cancelled or failed.
+    // Hands bytes to the socket, pumping before every attempt, until all are taken, the send
+    // is cancelled or a socket error ends it.
     void Transmit(const char* bytes, std::size_t count);
 
-    void WriteHeader(const std::string& dateText, const std::string& messageId);
-    void WriteBody();
+    // Each answers false when the writer must stop, the send being cancelled.
+    bool WriteHeader(const std::string& body);
+    bool WriteBody(const std::string& body);
     void WriteFeedText();
     void WriteAttachments();
+    std::string MessageIdDomain();
 
     std::string FFROM_Name;
     std::string FFROM_Address;
@@ -168,6 +174,7 @@ private:
     bool InData = false;
     DataTransparency Transparency;
     std::vector<char> Filtered;
+    std::string LineBuffer;
     std::vector<char> QPBuffer;
 
     // What BeginSend added to the recipients, taken out again when the send has ended.

@@ -127,6 +127,24 @@ std::string ReadToEnd(int descriptor)
     return data;
 }
 
+std::string ReadAvailable(int descriptor, bool* closed)
+{
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count > 0) {
+            data.append(buffer, static_cast<std::size_t>(count));
+            continue;
+        }
+        if (count == 0 && closed != nullptr)
+            *closed = true;
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && closed != nullptr)
+            *closed = true;
+        return data;
+    }
+}
+
 bool HasDataWaiting(int descriptor)
 {
     return WaitReadable(descriptor, 0);

@@ -48,7 +48,9 @@ bool WriteAll(int descriptor, const std::string& data);
 std::string ReadSome(int descriptor, std::size_t count);
 // Reads until the peer closes (or a few seconds pass without data).
 std::string ReadToEnd(int descriptor);
-// True when bytes wait to be read, without waiting for any.
+// Reads what is waiting, without waiting for more; `closed` is set when the peer has closed.
+std::string ReadAvailable(int descriptor, bool* closed = nullptr);
+// True when bytes wait to be read (or the peer has closed), without waiting for any.
 bool HasDataWaiting(int descriptor);
 // Closes with a reset instead of an orderly close.
 void CloseWithReset(int descriptor);

@@ -1,0 +1,306 @@
+// The SMTP dialogue: one command per reply of the server, from the greeting to QUIT, and
+// every way in which a send ends.
+#include "mail/Inetmail/SendMail.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mail {
+namespace {
+
+constexpr std::size_t kReadSize = 2048;
+
+bool IsNegative(const std::string& line)
+{
+    return line[0] == '4' || line[0] == '5' || line[0] == '-';
+}
+
+} // namespace
+
+void SendMail::BeginSend()
+{
+    if (Busy) {
+        RaiseInfo(Info_Busy, {});
+        return;
+    }
+    OnTimeout = [this](QObject*) { HandleTimeout(); };
+    Cancelled = false;
+    Busy = true;
+    Finished = false;
+    SkipTo = SkipCc = SkipBcc = 0;
+    InData = false;
+    InsertedIntoListTo = PrimaryTakenFromList = false;
+
+    if (!FTO_Address.empty()) {
+        InsertedEntry = FTO_Address + "|" + FTO_Name;
+        FListTo.insert(FListTo.begin(), InsertedEntry);
+        InsertedIntoListTo = true;
+        SkipTo = 1;
+    } else {
+        const auto takeFirst = [this](const TStrings& list, std::int32_t& skip) {
+            if (!FTO_Address.empty() || list.empty())
+                return;
+            Recipient first = SplitRecipient(list.front());
+            FTO_Address = std::move(first.Mailbox);
+            FTO_Name = std::move(first.Name);
+            skip = 1;
+            PrimaryTakenFromList = true;
+        };
+        takeFirst(FListTo, SkipTo);
+        takeFirst(FListcc, SkipCc);
+        takeFirst(FListBcc, SkipBcc);
+    }
+    if (FTO_Address.empty()) {
+        RaiseError(Error_NoRecipients, "Mail Destination Error");
+        CancelSend();
+        return;
+    }
+
+    if (Connected) {
+        // A connection kept open by the previous send: it greeted us long ago.
+        DialogueStep = kWaitHelo;
+        PendingText.clear();
+        ProcessReply(" ");
+        return;
+    }
+
+    setWinsockStarted(true);
+    if (!Started) {
+        RaiseError(Error_WinsockInit, "Winsock not initiliazed");
+        CancelSend();
+        return;
+    }
+    OnConnect = [this](QObject*) { HandleConnect(); };
+    OnRead = [this](QObject*) { HandleRead(); };
+    OnClose = [this](QObject*) { HandleClose(); };
+
+    CreateSocket();
+    if (CheckSocketError())
+        return;
+    if (!ServerAddress.empty()) {
+        SetAddress(ServerAddress);
+        SetPort(Port);
+        Connect();
+        CheckSocketError();
+    } else {
+        RaiseInfo(Info_Resolving, ServerHost);
+        LookupHost(ServerHost);
+        CheckSocketError();
+    }
+}
+
+void SendMail::LookupDone()
+{
+    if (CheckSocketError())
+        return;
+    UseLookupAddress();
+    SetPort(Port);
+    ServerAddress = GetAddress();
+    RaiseInfo(Info_Resolved, ServerAddress);
+    Connect();
+    CheckSocketError();
+}
+
+void SendMail::HandleConnect()
+{
+    if (CheckSocketError())
+        return;
+    DialogueStep = kWaitGreeting;
+    RaiseInfo(Info_Connected, ServerAddress);
+    PendingText.clear();
+    Finished = false;
+}
+
+void SendMail::HandleRead()
+{
+    // While a reply is being answered the data stays in the socket: the loop below, which is
+    // still running further up, reads it when that answer is done.
+    if (InReply || Cancelled)
+        return;
+    char buffer[kReadSize + 1];
+    while (!Cancelled) {
+        const std::int32_t count = Receive(buffer, kReadSize);
+        buffer[std::clamp<std::int32_t>(count, 0, kReadSize)] = 0;
+        if (CheckSocketError())
+            return;
+        const std::size_t length = std::strlen(buffer);
+        if (length == 0)
+            return;
+        std::string text = std::move(PendingText);
+        PendingText.clear();
+        text.append(buffer, length);
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            const std::string line = text.substr(start, end - start);
+            if (line.size() > kMaxReplyLine) {
+                RefuseOverlongReply(line);
+                return;
+            }
+            InReply = true;
+            ProcessReply(line);
+            InReply = false;
+            if (Cancelled)
+                return;
+        }
+        PendingText = text.substr(start);
+        // A server that never ends its line must not make us hold all it sends.
+        if (PendingText.size() > kMaxReplyLine) {
+            RefuseOverlongReply(PendingText);
+            return;
+        }
+    }
+}
+
+void SendMail::RefuseOverlongReply(const std::string& text)
+{
+    RaiseError(Error_UnexpectedResponse, "Unexpected response: " + text.substr(0, kMaxReplyLine));
+    CancelSend();
+}
+
+void SendMail::ProcessReply(const std::string& line)
+{
+    RaiseInfo(Info_Reply, line);
+    // A bare line end carries neither a code nor a continuation mark.
+    if (line.empty())
+        return;
+    if (IsNegative(line)) {
+        if (DialogueStep != kWaitRecipient) {
+            RaiseError(Error_UnexpectedResponse, "Unexpected response: " + line);
+            CancelSend();
+            return;
+        }
+        RaiseInfo(Info_RecipientRejected, CurrentRecipient);
+    }
+    // Only the last line of a reply moves the dialogue on.
+    if (line.size() >= 4 && line[3] == '-')
+        return;
+
+    switch (DialogueStep) {
+    case kWaitGreeting:
+        SendLine("HELO " + GetLocalHostName());
+        break;
+    case kWaitHelo:
+        SendLine("MAIL FROM:<" + FFROM_Address + ">");
+        break;
+    case kWaitMailFrom:
+        SendLine("RCPT TO:<" + FTO_Address + ">");
+        if (Cancelled)
+            return;
+        CurrentRecipient = FTO_Address;
+        RecipientIndex = -1;
+        RecipientList = 1;
+        RecipientLast = static_cast<std::int32_t>(FListTo.size()) - 1 - SkipTo;
+        AdvanceRecipientList();
+        RaiseInfo(Info_Recipient, FTO_Address);
+        break;
+    case kWaitRecipient:
+        if (Cancelled)
+            return;
+        AnnounceNextRecipient();
+        break;
+    case kWaitData:
+        WriteMessage();
+        if (!Cancelled)
+            EndData();
+        break;
+    case kWaitDot:
+        if (Cancelled)
+            return;
+        RaiseInfo(Info_MailSent, {});
+        Finished = true;
+        if (FKeepConnectionOpen) {
+            PostDone();
+            return; // the next send starts here, without a greeting
+        }
+        SendLine("QUIT");
+        break;
+    default:
+        break;
+    }
+    if (DialogueStep != kWaitRecipient)
+        ++DialogueStep;
+}
+
+void SendMail::AnnounceNextRecipient()
+{
+    if (RecipientList >= 1 && RecipientList <= 3) {
+        if (RecipientIndex < RecipientLast) {
+            ++RecipientIndex;
+            const TStrings& list = RecipientList == 1 ? FListTo : RecipientList == 2 ? FListcc : FListBcc;
+            const std::int32_t skip = RecipientList == 1 ? SkipTo : RecipientList == 2 ? SkipCc : SkipBcc;
+            const auto position = static_cast<std::size_t>(RecipientIndex + skip);
+            // The list may have been changed while the dialogue ran; an entry gone is empty.
+            CurrentRecipient = position < list.size() ? SplitRecipient(list[position]).Mailbox : std::string();
+            SendLine("RCPT TO:<" + CurrentRecipient + ">");
+            RaiseInfo(Info_Recipient, CurrentRecipient);
+        }
+    } else if (RecipientList == 4) {
+        SendLine("DATA");
+        DialogueStep = kPassedData;
+    }
+    if (RecipientIndex == RecipientLast) {
+        RecipientLast = -1;
+        AdvanceRecipientList();
+        RecipientIndex = -1;
+    }
+}
+
+void SendMail::AdvanceRecipientList()
+{
+    // Below -1 only when a list became shorter than what was skipped in it.
+    while (RecipientLast < 0) {
+        ++RecipientList;
+        if (RecipientList == 2)
+            RecipientLast = static_cast<std::int32_t>(FListcc.size()) - 1 - SkipCc;
+        else if (RecipientList == 3)
+            RecipientLast = static_cast<std::int32_t>(FListBcc.size()) - 1 - SkipBcc;
+        else
+            RecipientLast = 0;
+    }
+}
+
+void SendMail::HandleClose()
+{
+    if (CheckSocketError())
+        return;
+    RaiseInfo(Info_Disconnected, {});
+    if (!Finished)
+        RaiseError(Error_PrematureDisconnect, "Prematurely Disconnected");
+    PostDone();
+}
+
+void SendMail::HandleTimeout()
+{
+    RaiseError(Error_Timeout, "Connection timed out");
+    CancelSend();
+}
+
+void SendMail::CancelSend()
+{
+    if (Cancelled)
+        return;
+    FTO_Address.clear();
+    FTO_Name.clear();
+    FListTo.clear();
+    FListcc.clear();
+    FListBcc.clear();
+    InsertedIntoListTo = PrimaryTakenFromList = false;
+    Cancelled = true;
+    InData = false;
+    Close();
+    PostDone();
+}
+
+void SendMail::ForgetWhatTheSendAdded()
+{
+    // The next send reaches its own recipients only, and names no earlier one in "To: ".
+    if (InsertedIntoListTo && !FListTo.empty() && FListTo.front() == InsertedEntry)
+        FListTo.erase(FListTo.begin());
+    if (PrimaryTakenFromList) {
+        FTO_Address.clear();
+        FTO_Name.clear();
+    }
+    InsertedIntoListTo = PrimaryTakenFromList = false;
+}
+
+} // namespace mail

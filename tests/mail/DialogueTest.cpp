@@ -1,0 +1,362 @@
+// The dialogue as a transcript: what the server says, and what the client must answer.
+#include "tests/mail/SmtpPeer.h"
+
+#include "tests/support/EventLoop.h"
+
+#include <gmock/gmock.h>
+
+namespace mail {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Not;
+
+using DialogueTest = SmtpPeerTest;
+
+std::vector<std::string> Replies(const std::vector<std::string>& events)
+{
+    std::vector<std::string> replies;
+    for (const std::string& event : events)
+        if (event.rfind("info 1 ", 0) == 0)
+            replies.push_back(event.substr(7));
+    return replies;
+}
+
+TEST_F(DialogueTest, AWholeSendRunsFromGreetingToQuitAndEndsWhenTheServerCloses)
+{
+    StartSend();
+    Reply("220 peer ready\r\n");
+    EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
+    Reply("250 hello\r\n");
+    EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "DATA");
+    Reply("354 go ahead\r\n");
+    const std::string data = ClientData();
+    EXPECT_THAT(data, testing::EndsWith("\r\n.\r\n"));
+    EXPECT_EQ(mail.done, 0);
+    Reply("250 queued\r\n");
+    EXPECT_EQ(ClientLine(), "QUIT");
+    Reply("221 bye\r\n");
+    testsupport::CloseDescriptor(peer);
+    peer = -1;
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_THAT(mail.events, ElementsAre("info 0 127.0.0.1", "info 1 220 peer ready", "info 1 250 hello",
+                                         "info 1 250 ok", "info 9 rcpt@example.org", "info 1 250 ok",
+                                         "info 1 354 go ahead", "info 1 250 queued", "info 4 ", "info 1 221 bye",
+                                         "info 3 ", "done"));
+    EXPECT_FALSE(mail.Busy);
+    EXPECT_EQ(mail.sending.front(), "HELO " + LocalHostName() + "\r\n");
+}
+
+TEST_F(DialogueTest, OnlyTheLastLineOfAMultiLineReplyMovesTheDialogueOn)
+{
+    StartSend();
+    Reply("220-first\r\n220-second\r\n");
+    Reply("220 third\r\n");
+    EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
+    Reply("250 hello\r\n");
+    EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
+    EXPECT_THAT(Replies(mail.events), ElementsAre("220-first", "220-second", "220 third", "250 hello"));
+    // HELO went out once, after the third line.
+    EXPECT_EQ(std::count_if(mail.sending.begin(), mail.sending.end(),
+                            [](const std::string& text) { return text.rfind("HELO ", 0) == 0; }),
+              1);
+}
+
+TEST_F(DialogueTest, AReplySplitOverTwoReadsIsTakenWhole)
+{
+    StartSend();
+    Reply("22");
+    ASSERT_TRUE(testsupport::RunUntil([&] { return mail.PendingText == "22"; }));
+    EXPECT_THAT(Replies(mail.events), testing::IsEmpty());
+    Reply("0 ready\r\n");
+    EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
+    EXPECT_THAT(Replies(mail.events), ElementsAre("220 ready"));
+}
+
+TEST_F(DialogueTest, TwoRepliesInOneReadAreAnsweredInOrder)
+{
+    StartSend();
+    Reply("220 ready\r\n250 hello\r\n");
+    EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
+    EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
+}
+
+TEST_F(DialogueTest, AnyReplyThatIsNotNegativeCountsAsSuccess)
+{
+    StartSend();
+    Reply("220 ready\r\n");
+    EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
+    Reply("354 odd but positive\r\n");
+    EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
+    Reply("1\r\n"); // shorter than a code: a last line
+    EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
+}
+
+TEST_F(DialogueTest, ABareLineEndIsReportedAndOtherwiseIgnored)
+{
+    StartSend();
+    Reply("220 ready\r\n");
+    EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
+    Reply("\r\n");
+    ASSERT_TRUE(testsupport::RunUntil([&] { return Replies(mail.events).size() == 2; }));
+    Reply("250 hello\r\n");
+    EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
+    Reply("250 ok\r\n");
+    // Had the empty line moved the dialogue on, this would be DATA or a second RCPT.
+    EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
+    EXPECT_THAT(Replies(mail.events), ElementsAre("220 ready", "", "250 hello", "250 ok"));
+}
+
+TEST_F(DialogueTest, ANegativeReplyOutsideTheRecipientsEndsTheSend)
+{
+    struct Case {
+        std::vector<std::string> before; // positive replies that come first
+        std::string negative;
+    };
+    const std::vector<Case> cases = {
+        {{}, "554 go away"},
+        {{"220 ready"}, "421 closing"},
+        {{"220 ready", "250 hello"}, "550 sender refused"},
+        {{"220 ready", "250 hello", "250 ok", "250 ok"}, "554 no valid recipients"},
+        {{"220 ready", "250 hello"}, "-odd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.negative);
+        RecordingSendMail local;
+        local.setSMTP_Server("127.0.0.1");
+        local.setSMTP_Port(listener.Port());
+        local.setFROM_Address("sender@example.org");
+        local.setTO_Address("rcpt@example.org");
+        local.setAction(TMailAction::Send_Mail);
+        const int server = listener.Accept();
+        ASSERT_GE(server, 0);
+        std::string script;
+        for (const std::string& line : c.before)
+            script += line + "\r\n";
+        ASSERT_TRUE(testsupport::WriteAll(server, script + c.negative + "\r\n"));
+        ASSERT_TRUE(testsupport::RunUntil([&] { return local.done == 1; }));
+        const std::vector<std::string> tail(local.events.end() - 2, local.events.end());
+        EXPECT_THAT(tail, ElementsAre("error 13 Unexpected response: " + c.negative, "done"));
+        EXPECT_TRUE(local.Cancelled);
+        EXPECT_EQ(local.TO_Address(), "");
+        EXPECT_THAT(testsupport::ReadToEnd(server), Not(testing::HasSubstr("QUIT")));
+        testsupport::CloseDescriptor(server);
+    }
+}
+
+TEST_F(DialogueTest, ARefusedRecipientIsReportedAndTheNextOneIsAnnounced)
+{
+    mail.setListTo({"second@example.org", "third@example.org"});
+    StartSend();
+    Reply("220 ready\r\n");
+    ClientLine();
+    Reply("250 hello\r\n");
+    ClientLine();
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "RCPT TO:<second@example.org>");
+    Reply("550-no such user\r\n550 really\r\n");
+    EXPECT_EQ(ClientLine(), "RCPT TO:<third@example.org>");
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "DATA");
+    // Each line of the refusal reports the mailbox refused.
+    EXPECT_EQ(std::count(mail.events.begin(), mail.events.end(), "info 8 second@example.org"), 2);
+    EXPECT_THAT(mail.events, Not(Contains(testing::StartsWith("error"))));
+}
+
+struct RecipientCase {
+    const char* name;
+    std::string to;
+    TStrings listTo, listCc, listBcc;
+    std::vector<std::string> announced;
+    std::string primary; // TO_Address while the send runs
+};
+
+class RecipientOrderTest : public SmtpPeerTest, public testing::WithParamInterface<RecipientCase> {};
+
+TEST_P(RecipientOrderTest, RecipientsAreAnnouncedOncePerReplyInListOrder)
+{
+    const RecipientCase& c = GetParam();
+    mail.setTO_Address(c.to);
+    mail.setTO_Name(c.to.empty() ? "" : "Primary Name");
+    mail.setListTo(c.listTo);
+    mail.setListcc(c.listCc);
+    mail.setListBcc(c.listBcc);
+    EXPECT_EQ(RunToData(), c.announced);
+    EXPECT_EQ(mail.TO_Address(), c.primary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RecipientOrderTest,
+    testing::Values(
+        RecipientCase{"PrimaryThenCcThenBcc", "a@x.org", {}, {"b@x.org|Bee"}, {"c@x.org"},
+                      {"a@x.org", "b@x.org", "c@x.org"}, "a@x.org"},
+        RecipientCase{"PrimaryTakenFromListTo", "", {"a@x.org|Ay", "b@x.org"}, {}, {}, {"a@x.org", "b@x.org"},
+                      "a@x.org"},
+        RecipientCase{"PrimaryTakenFromCc", "", {}, {"b@x.org|Bee", "c@x.org"}, {"d@x.org"},
+                      {"b@x.org", "c@x.org", "d@x.org"}, "b@x.org"},
+        RecipientCase{"PrimaryTakenFromBcc", "", {}, {}, {"d@x.org", "e@x.org"}, {"d@x.org", "e@x.org"},
+                      "d@x.org"},
+        RecipientCase{"EveryListAfterThePrimary", "a@x.org", {"b@x.org", "c@x.org"}, {"d@x.org"},
+                      {"e@x.org", "f@x.org"}, {"a@x.org", "b@x.org", "c@x.org", "d@x.org", "e@x.org", "f@x.org"},
+                      "a@x.org"},
+        RecipientCase{"EmptyMailboxIsAnnouncedEmpty", "a@x.org", {"|Only A Name"}, {}, {}, {"a@x.org", ""},
+                      "a@x.org"}),
+    [](const testing::TestParamInfo<RecipientCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogueTest, NoRecipientAtAllEndsTheSendBeforeAnyConnection)
+{
+    mail.setTO_Address("");
+    mail.setListTo({"|a name but no mailbox"});
+    mail.setAction(TMailAction::Send_Mail);
+    EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_THAT(mail.events, ElementsAre("error 18 Mail Destination Error", "done"));
+    EXPECT_TRUE(mail.ListTo().empty());
+}
+
+TEST_F(DialogueTest, AKeptConnectionIsReusedWithoutGreetingOrHelo)
+{
+    mail.setKeepConnectionOpen(true);
+    RunToData();
+    Reply("354 go\r\n");
+    ClientData();
+    Reply("250 queued\r\n");
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_TRUE(mail.Connected);
+    EXPECT_FALSE(mail.Busy);
+
+    mail.events.clear();
+    mail.setTO_Address("next@example.org");
+    mail.setAction(TMailAction::Send_Mail);
+    // The command went out while Action was being written.
+    EXPECT_EQ(mail.sending.back(), "MAIL FROM:<sender@example.org>\r\n");
+    EXPECT_THAT(mail.events, ElementsAre("info 1  "));
+    EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "RCPT TO:<next@example.org>");
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "DATA");
+    EXPECT_THAT(mail.events, Not(Contains(testing::StartsWith("info 0 "))));
+
+    // The server ending the kept connection brings one more OnDone.
+    Reply("354 go\r\n");
+    ClientData();
+    Reply("250 queued\r\n");
+    ASSERT_TRUE(WaitForDone(2));
+    testsupport::CloseDescriptor(peer);
+    peer = -1;
+    ASSERT_TRUE(WaitForDone(3));
+    EXPECT_THAT(mail.events, testing::IsSupersetOf({"info 3 ", "done"}));
+    EXPECT_THAT(mail.events, Not(Contains(testing::StartsWith("error"))));
+}
+
+TEST_F(DialogueTest, CancellingAKeptConnectionClosesItWithoutQuit)
+{
+    mail.setKeepConnectionOpen(true);
+    RunToData();
+    Reply("354 go\r\n");
+    ClientData();
+    Reply("250 queued\r\n");
+    ASSERT_TRUE(WaitForDone());
+    mail.setAction(TMailAction::Cancel_SendMail);
+    EXPECT_TRUE(ClientClosed());
+    ASSERT_TRUE(WaitForDone(2));
+    EXPECT_THAT(mail.sending, Not(Contains("QUIT\r\n")));
+    EXPECT_FALSE(mail.Connected);
+}
+
+TEST_F(DialogueTest, AServerThatClosesAfterAcceptingTheMessageEndsTheSendWithoutError)
+{
+    RunToData();
+    Reply("354 go\r\n");
+    ClientData();
+    Reply("250 queued\r\n");
+    EXPECT_EQ(ClientLine(), "QUIT");
+    testsupport::CloseDescriptor(peer);
+    peer = -1;
+    ASSERT_TRUE(WaitForDone());
+    const std::vector<std::string> tail(mail.events.end() - 3, mail.events.end());
+    EXPECT_THAT(tail, ElementsAre("info 4 ", "info 3 ", "done"));
+}
+
+TEST_F(DialogueTest, AServerThatClosesEarlyEndsTheSendAsPrematurelyDisconnected)
+{
+    StartSend();
+    Reply("220 ready\r\n");
+    ClientLine();
+    Reply("250 hello\r\n");
+    ClientLine();
+    testsupport::CloseDescriptor(peer);
+    peer = -1;
+    ASSERT_TRUE(WaitForDone());
+    const std::vector<std::string> tail(mail.events.end() - 3, mail.events.end());
+    EXPECT_THAT(tail, ElementsAre("info 3 ", "error 17 Prematurely Disconnected", "done"));
+    // No cancellation on this path: the recipients stay as they were given.
+    EXPECT_FALSE(mail.Cancelled);
+}
+
+TEST_F(DialogueTest, AReplyLineWithoutEndCannotMakeTheClientHoldAllOfIt)
+{
+    StartSend();
+    Reply(std::string(SendMail::kMaxReplyLine + 1, 'x'));
+    ASSERT_TRUE(WaitForDone());
+    ASSERT_EQ(mail.events.size(), 3u);
+    EXPECT_EQ(mail.events[1], "error 13 Unexpected response: " + std::string(SendMail::kMaxReplyLine, 'x'));
+    EXPECT_TRUE(ClientClosed());
+}
+
+TEST_F(DialogueTest, AReplyLineOfTheLongestLengthKeptIsStillAnswered)
+{
+    StartSend();
+    Reply("220 " + std::string(SendMail::kMaxReplyLine - 4, 'x') + "\r\n");
+    EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
+}
+
+TEST_F(DialogueTest, AFromAddressLongerThanALineIsCutWithoutItsClosingBracket)
+{
+    const std::string from(300, 'f');
+    mail.setFROM_Address(from);
+    StartSend();
+    Reply("220 ready\r\n");
+    ClientLine();
+    Reply("250 hello\r\n");
+    const std::string line = ClientLine();
+    EXPECT_EQ(line, "MAIL FROM:<" + from.substr(0, 253 - 11));
+    EXPECT_EQ(line.size(), 253u);
+}
+
+TEST_F(DialogueTest, LineEndsInsideACommandAreSentAsSpaces)
+{
+    mail.setFROM_Address("me@example.org>\r\nRCPT TO:<victim@example.org");
+    StartSend();
+    Reply("220 ready\r\n");
+    ClientLine();
+    Reply("250 hello\r\n");
+    EXPECT_EQ(ClientLine(), "MAIL FROM:<me@example.org>  RCPT TO:<victim@example.org>");
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
+}
+
+TEST_F(DialogueTest, CancellingWhileWaitingForAReplyClosesAtOnceWithoutAnError)
+{
+    StartSend();
+    Reply("220 ready\r\n");
+    ClientLine();
+    mail.setAction(TMailAction::Cancel_SendMail);
+    EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+    Reply("250 hello\r\n"); // too late: never read
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_TRUE(ClientClosed());
+    EXPECT_THAT(mail.events, Not(Contains(testing::StartsWith("error"))));
+    EXPECT_THAT(Replies(mail.events), ElementsAre("220 ready"));
+}
+
+} // namespace
+} // namespace mail
