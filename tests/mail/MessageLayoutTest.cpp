@@ -1,0 +1,290 @@
+// The message as the server receives it after DATA, line by line.
+#include "tests/mail/SmtpPeer.h"
+
+#include "platform/messages/HiddenWindow.h"
+#include "platform/messages/MessageQueue.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+
+#include <regex>
+
+namespace mail {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::Not;
+
+const std::string kBoundary = "==============ghyurgtfy573======___";
+const std::string kTextPlain = "Content-Type: text/plain; charset=\"us-ascii\"";
+const std::string kQuotedPrintable = "Content-Transfer-Encoding: quoted-printable";
+
+std::vector<std::string> SplitLines(const std::string& data)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = data.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(data.substr(start, end - start));
+    if (start < data.size())
+        lines.push_back(data.substr(start) + "<no line end>");
+    return lines;
+}
+
+class MessageLayoutTest : public SmtpPeerTest {
+protected:
+    // The message's lines, with the Date and Message-ID lines checked here and taken out, so
+    // that the tests can state every other line exactly.
+    std::vector<std::string> MessageLines()
+    {
+        RunToData();
+        std::vector<std::string> lines = SplitLines(SendAndTakeMessage());
+        EXPECT_GE(lines.size(), 3u);
+        if (lines.size() < 3)
+            return lines;
+        EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d{1,2} )"
+                                                          R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) )"
+                                                          R"(\d{4} \d\d:\d\d:\d\d [+-]\d{4})")))
+            << lines[1];
+        EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(Message-ID: <[0-9a-f.]+@)" + domain + ">")))
+            << lines[2];
+        lines.erase(lines.begin() + 1, lines.begin() + 3);
+        return lines;
+    }
+
+    std::vector<std::string> InfoTexts(SendMailInfo info) const
+    {
+        std::vector<std::string> texts;
+        const std::string prefix = "info " + std::to_string(info) + " ";
+        for (const std::string& event : mail.events)
+            if (event.rfind(prefix, 0) == 0)
+                texts.push_back(event.substr(prefix.size()));
+        return texts;
+    }
+
+    std::string domain = "example\\.org";
+    testsupport::TempDir folder;
+};
+
+TEST_F(MessageLayoutTest, APlainMessageHasTheFixedHeaderAndNothingElse)
+{
+    EXPECT_THAT(MessageLines(), ElementsAre("From:  <sender@example.org>", "To: rcpt@example.org;",
+                                            "Mime-Version: 1.0", kTextPlain, "", "."));
+    EXPECT_THAT(InfoTexts(Info_BodySize), testing::IsEmpty());
+}
+
+TEST_F(MessageLayoutTest, NamesRecipientsSubjectHeadersAndBodyStandWhereTheyBelong)
+{
+    mail.setFROM_Name("J\xF6rg Sender");
+    mail.setTO_Name("Plain Name");
+    mail.setListTo({"b@x.org", "c@x.org|Zo\xEB"});
+    mail.setListcc({"d@x.org", "e@x.org|Eve (work)"});
+    mail.setListBcc({"hidden@x.org|Hidden"});
+    mail.setSubject("Hello world");
+    mail.setHeaders({"Reply-To: r@x.org", "X-Flag:yes", "X-Name: Gr\xFC\xDF" "e"});
+    mail.setMailText({"line one", ".", "..two", ""});
+    EXPECT_THAT(MessageLines(),
+                ElementsAre("From: =?ISO-8859-1?Q?J=F6rg_Sender?= <sender@example.org>",
+                            "To: Plain Name <rcpt@example.org>", "To: b@x.org;", "To: =?ISO-8859-1?Q?Zo=EB?= <c@x.org>",
+                            "cc: d@x.org", "cc: Eve (work) <e@x.org>", "Subject: Hello world  ", "Mime-Version: 1.0",
+                            kTextPlain, "Reply-To: r@x.org  ", "X-Flag:yes", "X-Name: =?ISO-8859-1?Q?Gr=FC=DFe?=  ",
+                            "", "line one", "..", "...two", "", "", "."));
+    EXPECT_THAT(InfoTexts(Info_Recipient), Contains("hidden@x.org"));
+}
+
+TEST_F(MessageLayoutTest, ABodyWithATabGoesQuotedPrintable)
+{
+    mail.setMailText({"a\tb", "caf\xE9"});
+    EXPECT_THAT(MessageLines(), ElementsAre("From:  <sender@example.org>", "To: rcpt@example.org;",
+                                            "Mime-Version: 1.0", kTextPlain, kQuotedPrintable, "",
+                                            "a=09b=0D=0Acaf=E9=0D=0A", "."));
+}
+
+TEST_F(MessageLayoutTest, BodyProgressIsReportedPerBlockOf2048Bytes)
+{
+    // 50 lines of 98 characters and CR LF: 5000 bytes.
+    mail.setMailText(TStrings(50, std::string(98, 'm')));
+    const std::vector<std::string> lines = MessageLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(98, 'm')), 50);
+    EXPECT_THAT(InfoTexts(Info_BodySize), ElementsAre("5000"));
+    EXPECT_THAT(InfoTexts(Info_BodyProgress), ElementsAre("2048", "4096", "5000"));
+    // The body went to the socket in those blocks.
+    EXPECT_THAT(mail.sending, Contains(testing::SizeIs(2048)).Times(2));
+}
+
+TEST_F(MessageLayoutTest, AttachmentsMakeAMultipartMessageWithOnePartEach)
+{
+    testsupport::WriteFile(folder / "notes.txt", "abc");
+    const std::string missing = folder / "missing.bin";
+    mail.setMailText({"hi"});
+    mail.setAttachments({missing, folder / "notes.txt"});
+    EXPECT_THAT(MessageLines(),
+                ElementsAre("From:  <sender@example.org>", "To: rcpt@example.org;", "Mime-Version: 1.0",
+                            "Content-Type: multipart/mixed; boundary=\"" + kBoundary + "\"", "", "--" + kBoundary,
+                            kTextPlain, "", "hi", "", "--" + kBoundary,
+                            "Content-Type: application/octet-stream; name=\"notes.txt\"",
+                            "Content-Transfer-Encoding: base64",
+                            "Content-Disposition: attachment; filename=\"notes.txt\"", "", "YWJj",
+                            "--" + kBoundary + "--", "", "."));
+    EXPECT_THAT(InfoTexts(Info_AttachmentBegin), ElementsAre(missing, folder / "notes.txt"));
+    EXPECT_THAT(InfoTexts(Info_AttachmentFailed), ElementsAre(missing));
+    EXPECT_THAT(InfoTexts(Info_AttachmentProgress), ElementsAre("3"));
+}
+
+TEST_F(MessageLayoutTest, WithoutBodyTheFirstAttachmentFollowsTheHeader)
+{
+    testsupport::WriteFile(folder / "empty.dat", "");
+    mail.setAttachments({folder / "empty.dat"});
+    const std::vector<std::string> lines = MessageLines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "--" + kBoundary);
+    EXPECT_THAT(std::vector(lines.end() - 3, lines.end()), ElementsAre("--" + kBoundary + "--", "", "."));
+}
+
+TEST_F(MessageLayoutTest, FeedTextComesBeforeTheBodyExactlyAsGiven)
+{
+    int calls = 0;
+    mail.OnFeedData = [&](QObject*, std::string& data) {
+        EXPECT_TRUE(data.empty());
+        if (++calls <= 2)
+            data = "feed " + std::to_string(calls) + "\r\n";
+    };
+    mail.setMailText({"body"});
+    EXPECT_THAT(MessageLines(), ElementsAre("From:  <sender@example.org>", "To: rcpt@example.org;",
+                                            "Mime-Version: 1.0", kTextPlain, "", "feed 1", "feed 2", "body", "", "."));
+    EXPECT_EQ(calls, 3);
+    // Feed text counts on its own, then the body from 0.
+    EXPECT_THAT(InfoTexts(Info_BodyProgress), ElementsAre("8", "16", "6"));
+}
+
+TEST_F(MessageLayoutTest, ABodyLineIsOneLineOnTheWireWhateverLineEndsItHolds)
+{
+    // A lenient server could take LF "." CR LF for the end of the data.
+    mail.setMailText({"one\ntwo", "three\rfour", "a\n.\r\nb"});
+    EXPECT_THAT(MessageLines(), ElementsAre("From:  <sender@example.org>", "To: rcpt@example.org;",
+                                            "Mime-Version: 1.0", kTextPlain, "", "one", "two", "three", "four", "a",
+                                            "..", "b", "", "."));
+}
+
+TEST_F(MessageLayoutTest, FeedTextWithoutAFinalLineEndStillEndsTheData)
+{
+    bool given = false;
+    mail.OnFeedData = [&](QObject*, std::string& data) {
+        if (!std::exchange(given, true))
+            data = "no line end\n.";
+    };
+    EXPECT_THAT(MessageLines(), ElementsAre("From:  <sender@example.org>", "To: rcpt@example.org;",
+                                            "Mime-Version: 1.0", kTextPlain, "", "no line end", "..", "."));
+}
+
+TEST_F(MessageLayoutTest, HeaderTextsCannotAddHeaderLines)
+{
+    mail.setSubject("Hi\r\nBcc: someone@x.org");
+    mail.setTO_Name("Name\nX-Injected: yes");
+    mail.setHeaders({std::string(300, 'h')});
+    const std::vector<std::string> lines = MessageLines();
+    EXPECT_THAT(lines, Contains("Subject: Hi  Bcc: someone@x.org  "));
+    EXPECT_THAT(lines, Contains("To: Name X-Injected: yes <rcpt@example.org>"));
+    EXPECT_THAT(lines, Contains(std::string(253, 'h')));
+    EXPECT_THAT(lines, Not(Contains(testing::StartsWith("Bcc"))));
+}
+
+TEST_F(MessageLayoutTest, TheMessageIdNamesTheLocalHostWhenTheSenderHasNoDomain)
+{
+    const std::string host = LocalHostName();
+    if (!std::regex_match(host, std::regex(R"([A-Za-z0-9-]+(\.[A-Za-z0-9-]+)*)")))
+        GTEST_SKIP() << "this machine's name is no plain domain: " << host;
+    mail.setFROM_Address("nobody");
+    domain = std::regex_replace(host, std::regex(R"(\.)"), R"(\.)");
+    MessageLines();
+}
+
+TEST_F(MessageLayoutTest, EveryMessageGetsAMessageIdOfItsOwn)
+{
+    mail.setKeepConnectionOpen(true);
+    std::vector<std::string> ids;
+    RunToData();
+    for (int send = 0; send < 2; ++send) {
+        Reply("354 go\r\n");
+        const std::vector<std::string> lines = SplitLines(ClientData());
+        ASSERT_GE(lines.size(), 3u);
+        ids.push_back(lines[2]);
+        Reply("250 queued\r\n");
+        ASSERT_TRUE(WaitForDone(send + 1));
+        if (send == 0) {
+            mail.setTO_Address("rcpt@example.org");
+            mail.setAction(TMailAction::Send_Mail);
+            EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
+            Reply("250 ok\r\n");
+            EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
+            Reply("250 ok\r\n");
+            EXPECT_EQ(ClientLine(), "DATA");
+        }
+    }
+    EXPECT_THAT(ids[0], testing::StartsWith("Message-ID: <"));
+    EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST_F(MessageLayoutTest, CancellingDuringTheBodySendsNoFurtherBlockAndNoEnd)
+{
+    // The cancellation arrives as a message, handled while the sender pumps between blocks.
+    const platform::messages::HWND canceller = platform::messages::AllocateHWnd(
+        [&](platform::messages::Message&) { mail.setAction(TMailAction::Cancel_SendMail); });
+    mail.setMailText(TStrings(100, std::string(98, 'm'))); // five blocks
+    const auto record = mail.OnMailInfo;
+    mail.OnMailInfo = [&](QObject* sender, SendMailInfo info, const std::string& text) {
+        record(sender, info, text);
+        if (info == Info_BodyProgress && text == "2048")
+            platform::messages::PostMessage(canceller, platform::messages::WM_USER, 0, 0);
+    };
+    RunToData();
+    Reply("354 go\r\n");
+    const std::string data = ClientData();
+    ASSERT_TRUE(WaitForDone());
+    platform::messages::DeallocateHWnd(canceller);
+    EXPECT_THAT(data, testing::EndsWith("<closed>"));
+    EXPECT_THAT(data, Not(testing::HasSubstr("\r\n.\r\n")));
+    // The first block went out whole; the next one never started.
+    const std::size_t body = data.find("\r\n\r\n") + 4;
+    EXPECT_EQ(data.size() - std::string("<closed>").size() - body, 2048u);
+    EXPECT_THAT(mail.events, Not(Contains(testing::StartsWith("error"))));
+    EXPECT_EQ(mail.events.back(), "done");
+    EXPECT_THAT(mail.sending, Not(Contains(".\r\n")));
+}
+
+TEST_F(MessageLayoutTest, AFinishedSendTakesOutTheRecipientItAdded)
+{
+    mail.setTO_Address("first@example.org");
+    mail.setListTo({"other@example.org"});
+    RunToData();
+    SendAndTakeMessage();
+    EXPECT_THAT(mail.ListTo(), ElementsAre("other@example.org"));
+
+    mail.setTO_Address("second@example.org");
+    mail.events.clear();
+    mail.done = 0;
+    EXPECT_THAT(RunToData(), ElementsAre("second@example.org", "other@example.org"));
+    const std::vector<std::string> lines = SplitLines(SendAndTakeMessage());
+    EXPECT_THAT(lines, Contains("To: second@example.org;"));
+    EXPECT_THAT(lines, Not(Contains(testing::HasSubstr("first@example.org"))));
+}
+
+TEST_F(MessageLayoutTest, AFinishedSendGivesBackAPrimaryRecipientTakenFromAList)
+{
+    mail.setTO_Address("");
+    mail.setListTo({"a@example.org|Ay", "b@example.org"});
+    EXPECT_THAT(RunToData(), ElementsAre("a@example.org", "b@example.org"));
+    SendAndTakeMessage();
+    EXPECT_EQ(mail.TO_Address(), "");
+    EXPECT_EQ(mail.TO_Name(), "");
+
+    mail.done = 0;
+    EXPECT_THAT(RunToData(), ElementsAre("a@example.org", "b@example.org"));
+    SendAndTakeMessage();
+}
+
+} // namespace
+} // namespace mail
