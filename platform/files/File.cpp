@@ -65,6 +65,8 @@ int OpenLocked(const std::string& hostPath, File::Access access, File::Share sha
         CloseQuietly(fd);
         return -1;
     }
+    if (share == File::Share::Any)
+        return fd;
     int lock = (share == File::Share::None ? LOCK_EX : LOCK_SH) | LOCK_NB;
     int result;
     do

@@ -13,14 +13,16 @@ namespace platform::files {
 //
 // Sharing is done with advisory locks, taken without waiting: Share::None holds an exclusive
 // lock (shared with nobody), Share::Read a shared one (others may read; nobody may hold it
-// exclusively). A lock that another open file holds gives kSharingViolation.
+// exclusively), and Share::Any none at all, so that neither readers nor writers are kept out
+// and no lock of another keeps this open out. A lock that another open file holds gives
+// kSharingViolation.
 //
 // A file whose permission bits grant nobody write access is read-only, as Windows' read-only
 // attribute is, for every user: opening it for writing, or replacing it, gives kAccessDenied.
 class File {
 public:
     enum class Access { Read, ReadWrite };
-    enum class Share { None, Read };
+    enum class Share { None, Read, Any };
 
     static File Open(std::string_view windowsPath, Access access, Share share);
 

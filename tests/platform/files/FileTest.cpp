@@ -51,7 +51,7 @@ TEST_F(FileTest, OpenReportsWindowsErrors)
         {"C:\\PMAIL\\readonly.dat", Access::ReadWrite, kAccessDenied},
     };
     for (const auto& row : cases) {
-        for (Share share : {Share::None, Share::Read}) {
+        for (Share share : {Share::None, Share::Read, Share::Any}) {
             File file = File::Open(row.path, row.access, share);
             EXPECT_FALSE(file.isOpen()) << row.path;
             EXPECT_EQ(file.error(), row.expected) << row.path;
@@ -109,6 +109,33 @@ TEST_F(FileTest, LocksHeldUntilClosed)
     File exclusive = File::Open(rules_, Access::Read, Share::None);
     ASSERT_TRUE(exclusive.isOpen());
     EXPECT_FALSE(ForeignLock(rules_, ForeignLock::Kind::Shared).held());
+}
+
+TEST_F(FileTest, ShareAnyOpensWhateverLockAnotherHolds)
+{
+    for (auto kind : {ForeignLock::Kind::Exclusive, ForeignLock::Kind::Shared}) {
+        ForeignLock other(rules_, kind);
+        ASSERT_TRUE(other.held());
+        for (Access access : {Access::Read, Access::ReadWrite}) {
+            File file = File::Open(rules_, access, Share::Any);
+            ASSERT_TRUE(file.isOpen()) << file.error();
+            EXPECT_EQ(file.error(), kNoError);
+        }
+    }
+}
+
+TEST_F(FileTest, ShareAnyKeepsNobodyOut)
+{
+    File reader = File::Open("C:\\PMAIL\\Mail\\rules.dat", Access::Read, Share::Any);
+    ASSERT_TRUE(reader.isOpen()) << reader.error();
+    EXPECT_TRUE(filestest::CanLockExclusively(rules_));
+
+    File writer = File::Open(rules_, Access::ReadWrite, Share::None);
+    ASSERT_TRUE(writer.isOpen()) << writer.error();
+    ASSERT_TRUE(writer.Append("!"));
+    std::string bytes;
+    ASSERT_TRUE(reader.ReadAt(8, 10, bytes));
+    EXPECT_EQ(bytes, "89!");
 }
 
 TEST_F(FileTest, MovingHandsOverTheLockAndReleasesTheOldOne)
