@@ -14,10 +14,13 @@ std::string FileNamePart(std::string_view path);
 
 // Writes the part for the file at `path` (a Windows path or a host path, in the ANSI code
 // page): the delimiter line "--" + boundary, its header lines, an empty line, then the data
-// in lines of 76 characters. The file is read in blocks of 2280 bytes, never whole. An empty
-// `name` names the part by the file's name; an empty description or disposition leaves its
-// line out. False when the file cannot be opened or read in full; what was sent stays sent.
-// A cancelled send ends the part early, and that is no failure.
+// in lines of 76 characters. An empty `name` names the part by the file's name; an empty
+// description or disposition leaves its line out. The file is opened without a lock, so
+// others may go on reading and writing it, and is read in blocks of 2280 bytes, never whole.
+// The sink hears of the start, of the size after the header lines, of the bytes encoded after
+// each full line, and of the whole size once more when the part is complete. False when the
+// file cannot be opened or read in full; what was sent stays sent. A cancelled send ends the
+// part early, and that is no failure.
 bool WriteBase64Part(PartSink& sink, const std::string& boundary, const std::string& path, const std::string& name,
                      const std::string& contentType, const std::string& description, const std::string& disposition);
 

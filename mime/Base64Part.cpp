@@ -1,0 +1,124 @@
+#include "mime/Base64Part.h"
+
+#include "mime/Base64.h"
+#include "platform/files/File.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mime {
+namespace {
+
+using platform::files::File;
+
+constexpr std::size_t kMostNameCharacters = 255;
+constexpr std::size_t kGroupBytes = 3;
+constexpr std::size_t kGroupCharacters = 4;
+constexpr std::size_t kLineBytes = 57;
+constexpr std::size_t kLineCharacters = kLineBytes / kGroupBytes * kGroupCharacters;
+// A whole number of lines, so that no bytes carry over from one block to the next.
+constexpr std::size_t kBlockBytes = 40 * kLineBytes;
+
+const unsigned char* Bytes(const std::string& buffer)
+{
+    return reinterpret_cast<const unsigned char*>(buffer.data());
+}
+
+void SendHeaderLines(PartSink& sink, const std::string& boundary, const std::string& path, const std::string& name,
+                     const std::string& contentType, const std::string& description, const std::string& disposition)
+{
+    sink.SendLine("--" + boundary);
+    sink.SendLine("Content-Type: " + contentType + "; name=\"" + name + "\"");
+    sink.SendLine("Content-Transfer-Encoding: base64");
+    // The file name comes from the path even when the part was given another name.
+    if (!disposition.empty())
+        sink.SendLine("Content-Disposition: " + disposition + "; filename=\"" + FileNamePart(path) + "\"");
+    if (!description.empty())
+        sink.SendLine("Content-Description: " + description);
+    sink.SendLine("");
+}
+
+} // namespace
+
+std::string FileNamePart(std::string_view path)
+{
+    std::size_t separator = path.find_last_of("\\/:");
+    std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    return std::string(name.substr(0, kMostNameCharacters));
+}
+
+bool WriteBase64Part(PartSink& sink, const std::string& boundary, const std::string& path, const std::string& name,
+                     const std::string& contentType, const std::string& description, const std::string& disposition)
+{
+    sink.AttachmentBegin(path);
+    File file = File::Open(path, File::Access::Read, File::Share::Any);
+    std::int64_t size = 0;
+    if (!file.isOpen() || !file.Size(size))
+        return false;
+
+    SendHeaderLines(sink, boundary, path, name.empty() ? FileNamePart(path) : name, contentType, description,
+                    disposition);
+    sink.AttachmentSize(size);
+
+    // One line buffer serves every line of the part; a full line counts as 57 bytes encoded.
+    char line[kLineCharacters];
+    std::size_t used = 0;
+    std::int64_t progress = 0;
+    auto appendGroup = [&](const unsigned char* bytes, std::size_t count) {
+        EncodeBase64Group(bytes, count, line + used);
+        used += kGroupCharacters;
+    };
+    auto sendFullLine = [&] {
+        sink.SendLine(std::string_view(line, used));
+        used = 0;
+        progress += static_cast<std::int64_t>(kLineBytes);
+        sink.AttachmentProgress(progress);
+    };
+
+    std::string block;
+    block.reserve(kBlockBytes);
+    std::int64_t offset = 0;
+    const std::int64_t wholeBlocks = size / static_cast<std::int64_t>(kBlockBytes);
+    for (std::int64_t i = 0; i < wholeBlocks; ++i) {
+        if (sink.Cancelled())
+            return true;
+        if (!file.ReadAt(offset, kBlockBytes, block) || block.size() != kBlockBytes)
+            return false;
+        offset += static_cast<std::int64_t>(kBlockBytes);
+        for (std::size_t at = 0; at < kBlockBytes; at += kGroupBytes) {
+            appendGroup(Bytes(block) + at, kGroupBytes);
+            if (used == kLineCharacters) {
+                if (sink.Cancelled())
+                    return true;
+                sendFullLine();
+            }
+        }
+    }
+
+    const auto rest = static_cast<std::size_t>(size - offset);
+    const std::size_t restGroups = rest / kGroupBytes;
+    // Only whole groups wait for a check; the last one or two bytes go out even after a cancel,
+    // and the sink drops them.
+    if (rest > 0) {
+        if (restGroups > 0 && sink.Cancelled())
+            return true;
+        if (!file.ReadAt(offset, rest, block) || block.size() != rest)
+            return false;
+    }
+    for (std::size_t group = 0; group < restGroups; ++group) {
+        if (sink.Cancelled())
+            return true;
+        appendGroup(Bytes(block) + group * kGroupBytes, kGroupBytes);
+        if (used == kLineCharacters)
+            sendFullLine();
+    }
+    // The last line is sent as it is, however long, and the final count below stands for it.
+    if (std::size_t last = rest % kGroupBytes; last > 0)
+        appendGroup(Bytes(block) + restGroups * kGroupBytes, last);
+    if (used > 0)
+        sink.SendLine(std::string_view(line, used));
+    sink.AttachmentProgress(size);
+    return true;
+}
+
+} // namespace mime
