@@ -43,10 +43,11 @@ void SmtpPeerTest::TearDown()
 void SmtpPeerTest::StartSend()
 {
     mail.setAction(TMailAction::Send_Mail);
+    // A look-up and the connect notification come through the event loop; the system
+    // completes the connection before anyone accepts it.
+    ASSERT_TRUE(testsupport::RunUntil([&] { return mail.Connected || mail.done > 0; }));
     peer = listener.Accept();
     ASSERT_GE(peer, 0) << "the client never connected";
-    // The connect notification comes through the event loop.
-    ASSERT_TRUE(testsupport::RunUntil([&] { return mail.Connected; }));
 }
 
 void SmtpPeerTest::Reply(const std::string& text)
