@@ -36,7 +36,7 @@ void SendMail::SendString(const std::string& text)
 
 void SendMail::SendBuffer(const char* bytes, std::int32_t count)
 {
-    if (Cancelled || count <= 0)
+    if (Cancelled || count < 0)
         return;
     if (OnMailInfo)
         RaiseInfo(Info_Sending, std::string(bytes, static_cast<std::size_t>(count)));
