@@ -1,0 +1,194 @@
+// The mailsend program itself, run as its own process against a scripted server on 127.0.0.1.
+#include "tests/support/Loopback.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/ScriptedSmtpServer.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::WriteFile;
+using toolstest::ScriptedSmtpServer;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ProgramRun RunMailsend(const std::vector<std::string>& arguments)
+{
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list << QString::fromStdString(argument);
+    QProcess program;
+    program.start(MAILSEND_PROGRAM, list);
+    ProgramRun run;
+    if (!program.waitForStarted())
+        return run;
+    // A safety net only; a send here takes a fraction of a second.
+    program.waitForFinished(120000);
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+        run.err = "mailsend did not end";
+        return run;
+    }
+    run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = program.readAllStandardOutput().toStdString();
+    run.err = program.readAllStandardError().toStdString();
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Port(std::uint16_t port)
+{
+    return std::to_string(port);
+}
+
+class MailsendRunTest : public testing::Test {
+protected:
+    TempDir folder_;
+};
+
+TEST_F(MailsendRunTest, SendsAndPrintsEveryEventOnItsOwnLine)
+{
+    ScriptedSmtpServer server;
+    WriteFile(folder_ / "body.txt", "Hello\r\nC:\\Mail\n");
+    // A name in UTF-8 on disk, as the terminal gives it; larger than the output's buffer.
+    const std::string attachment = folder_ / "Gr\xC3\xBC\xC3\x9F" "e.bin";
+    WriteFile(attachment, std::string(70000, 'x'));
+
+    ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from", "from@example.org",
+                           "--to", "to@example.org", "--cc", "cc@example.org|C\xC3\xA9line", "--subject",
+                           "K\xC3\xB6ln", "--body", folder_ / "body.txt", "--attach", attachment});
+    const std::string& wire = server.Transcript();
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_EQ(lines.front(), "info 0 Info_Connected 127.0.0.1");
+    EXPECT_EQ(lines.back(), "done");
+    for (const char* line : {
+             "info 1 Info_Reply 220 peer ready",
+             "info 2 Info_Sending MAIL FROM:<from@example.org>\\r\\n",
+             "info 9 Info_Recipient to@example.org",
+             "info 9 Info_Recipient cc@example.org",
+             "info 2 Info_Sending DATA\\r\\n",
+             "info 10 Info_BodySize 16",
+             "info 2 Info_Sending Hello\\r\\nC:\\\\Mail\\r\\n",
+             "info 6 Info_AttachmentSize 70000",
+             "info 7 Info_AttachmentProgress 70000",
+             "info 4 Info_MailSent ",
+         })
+        EXPECT_TRUE(Contains(lines, line)) << line;
+    EXPECT_TRUE(Contains(lines, "info 5 Info_AttachmentBegin " + attachment)) << run.out.substr(0, 2000);
+    const std::regex shape("(info|error) [0-9]+ [A-Za-z_]+ [^\r]*|done");
+    for (const std::string& line : lines)
+        ASSERT_TRUE(std::regex_match(line, shape)) << line;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "done"), 1);
+
+    // What reached the server: the texts were turned into Windows-1252 on the way.
+    EXPECT_NE(wire.find("RCPT TO:<cc@example.org>\r\n"), std::string::npos) << wire.substr(0, 2000);
+    EXPECT_NE(wire.find("=?ISO-8859-1?Q?K=F6ln?="), std::string::npos) << wire.substr(0, 2000);
+    EXPECT_NE(wire.find("=?ISO-8859-1?Q?C=E9line?="), std::string::npos) << wire.substr(0, 2000);
+    EXPECT_NE(wire.find("\r\n.\r\nQUIT\r\n"), std::string::npos);
+}
+
+TEST_F(MailsendRunTest, QuietPrintsOnlyTheEnd)
+{
+    ScriptedSmtpServer server;
+    ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from", "from@example.org",
+                           "--to", "to@example.org", "--subject", "Hi", "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "done\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(server.Transcript().find("Subject: Hi"), std::string::npos);
+    EXPECT_NE(server.Transcript().find("\r\n.\r\nQUIT\r\n"), std::string::npos);
+}
+
+TEST_F(MailsendRunTest, ErrorEventsEndWithStatusOne)
+{
+    testsupport::RefusingPort refusing;
+    for (bool quiet : {false, true}) {
+        std::vector<std::string> arguments = {"--server", "127.0.0.1", "--port", Port(refusing.Port()), "--to",
+                                              "to@example.org"};
+        if (quiet)
+            arguments.push_back("--quiet");
+        ProgramRun run = RunMailsend(arguments);
+        EXPECT_EQ(run.status, 1) << quiet << run.err;
+        EXPECT_TRUE(run.out.ends_with("error 12 Error_ConnectionRefused Connection Refused\ndone\n")) << run.out;
+        if (quiet) {
+            EXPECT_EQ(run.out, "error 12 Error_ConnectionRefused Connection Refused\ndone\n");
+        }
+    }
+
+    ScriptedSmtpServer server("550 sender refused");
+    ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from", "from@example.org",
+                           "--to", "to@example.org"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.out.ends_with("error 13 Error_UnexpectedResponse Unexpected response: 550 sender refused\n"
+                                  "done\n"))
+        << run.out;
+    EXPECT_EQ(server.Transcript().find("DATA"), std::string::npos);
+}
+
+TEST_F(MailsendRunTest, BadArgumentsEndWithStatusTwoAndUsage)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{}, "mailsend: --server is required\n"},
+        {{"--server"}, "mailsend: --server needs a value\n"},
+        {{"--server", "127.0.0.1", "--bogus"}, "mailsend: unknown option --bogus\n"},
+        {{"--server", "127.0.0.1", "--port", "0"}, "mailsend: --port needs a number from 1 to 65535, not \"0\"\n"},
+        {{"--server", "127.0.0.1", "--timeout-connect", "-1"},
+         "mailsend: --timeout-connect needs a whole number of seconds, 0 or more, not \"-1\"\n"},
+        {{"--server", "127.0.0.1", "--body", folder_ / "K\xC3\xB6ln.txt"},
+         "mailsend: cannot read the body file \"" + folder_ / "K\xC3\xB6ln.txt" + "\" (Windows error 2)\n"},
+        {{"--server", "127.0.0.1", "--body", folder_.path()},
+         "mailsend: cannot read the body file \"" + folder_.path() + "\" (Windows error 5)\n"},
+    };
+    for (const auto& row : cases) {
+        ProgramRun run = RunMailsend(row.arguments);
+        EXPECT_EQ(run.status, 2) << row.message;
+        EXPECT_EQ(run.out, "") << row.message;
+        EXPECT_TRUE(run.err.starts_with(row.message)) << run.err;
+        EXPECT_NE(run.err.find("\nusage: mailsend --server HOST"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(MailsendRunTest, HelpPrintsTheUsage)
+{
+    ProgramRun run = RunMailsend({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("usage: mailsend --server HOST")) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "tools/mailsend/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tools::mailsend {
+namespace {
+
+using Arguments = std::vector<std::string>;
+using Outcome = ParsedArguments::Outcome;
+
+// Compared field by field, so that a failure names the field.
+void ExpectSameOptions(const Options& actual, const Options& expected, const std::string& row)
+{
+    EXPECT_EQ(actual.server, expected.server) << row;
+    EXPECT_EQ(actual.port, expected.port) << row;
+    EXPECT_EQ(actual.fromAddress, expected.fromAddress) << row;
+    EXPECT_EQ(actual.fromName, expected.fromName) << row;
+    EXPECT_EQ(actual.toAddress, expected.toAddress) << row;
+    EXPECT_EQ(actual.toName, expected.toName) << row;
+    EXPECT_EQ(actual.listTo, expected.listTo) << row;
+    EXPECT_EQ(actual.listCc, expected.listCc) << row;
+    EXPECT_EQ(actual.listBcc, expected.listBcc) << row;
+    EXPECT_EQ(actual.subject, expected.subject) << row;
+    EXPECT_EQ(actual.bodyPath, expected.bodyPath) << row;
+    EXPECT_EQ(actual.attachments, expected.attachments) << row;
+    EXPECT_EQ(actual.headers, expected.headers) << row;
+    EXPECT_EQ(actual.timeoutConnect, expected.timeoutConnect) << row;
+    EXPECT_EQ(actual.timeoutLookup, expected.timeoutLookup) << row;
+    EXPECT_EQ(actual.quiet, expected.quiet) << row;
+}
+
+struct GoodCase {
+    Arguments arguments;
+    // Applied to options that hold only the server "mx", as each row starts from.
+    std::function<void(Options&)> expect;
+};
+
+TEST(ParseArgumentsTest, FillsInEveryOption)
+{
+    const GoodCase cases[] = {
+        {{"--server", "mx"}, [](Options&) {}},
+        {{"--server", "mx", "--port", "2525", "--from", "me@example.org", "--from-name", "Me", "--to",
+          "you@example.org", "--to-name", "You", "--subject", "Hi", "--body", "/tmp/body.txt",
+          "--timeout-connect", "30", "--timeout-lookup", "7", "--quiet"},
+         [](Options& o) {
+             o.port = 2525;
+             o.fromAddress = "me@example.org";
+             o.fromName = "Me";
+             o.toAddress = "you@example.org";
+             o.toName = "You";
+             o.subject = "Hi";
+             o.bodyPath = "/tmp/body.txt";
+             o.timeoutConnect = 30;
+             o.timeoutLookup = 7;
+             o.quiet = true;
+         }},
+        // Options in any order, the value attached with "=".
+        {{"--quiet", "--port=1", "--server=mx", "--subject=a=b", "--timeout-connect=0"},
+         [](Options& o) {
+             o.quiet = true;
+             o.port = 1;
+             o.subject = "a=b";
+         }},
+        {{"--server", "mx", "--port", "65535", "--timeout-connect", "2147483647", "--timeout-lookup", "0"},
+         [](Options& o) {
+             o.port = 65535;
+             o.timeoutConnect = 2147483647;
+         }},
+        // A value is the next argument whatever it looks like; an attached one may be empty.
+        {{"--server", "mx", "--subject", "--quiet", "--from-name="},
+         [](Options& o) { o.subject = "--quiet"; }},
+        {{"--server", "first", "--server", "mx", "--body", "a", "--body", "b"},
+         [](Options& o) { o.bodyPath = "b"; }},
+        // Repeatable options keep every value in order; an entry's "|" is kept for the sender.
+        {{"--server", "mx", "--list-to", "a@example.org", "--cc", "b@example.org|Bea", "--list-to",
+          "c@example.org|C|D", "--bcc", "d@example.org", "--cc", "e@example.org", "--bcc", "|nobody",
+          "--attach", "/tmp/one", "--attach", "two", "--header", "X-One: 1", "--header", "X-Two: 2"},
+         [](Options& o) {
+             o.listTo = {"a@example.org", "c@example.org|C|D"};
+             o.listCc = {"b@example.org|Bea", "e@example.org"};
+             o.listBcc = {"d@example.org", "|nobody"};
+             o.attachments = {"/tmp/one", "two"};
+             o.headers = {"X-One: 1", "X-Two: 2"};
+         }},
+        // Texts and paths arrive in UTF-8 and leave in Windows-1252; what it lacks becomes "?".
+        {{"--server", "mx", "--from-name", "J\xC3\xBCrgen M\xC3\xBCller", "--to-name", "\xE2\x82\xAC \xC3\xA5",
+          "--subject", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC", "--cc", "x@example.org|Zo\xC3\xAB",
+          "--body", "/tmp/K\xC3\xB6ln.txt", "--attach", "/tmp/\xC5\x92uvre", "--header", "X-Who: \xC3\x89mile"},
+         [](Options& o) {
+             o.fromName = "J\xFCrgen M\xFCller";
+             o.toName = "\x80 \xE5";
+             o.subject = "Gr\xFC\xDF" "e ??";
+             o.listCc = {"x@example.org|Zo\xEB"};
+             o.bodyPath = "/tmp/K\xF6ln.txt";
+             o.attachments = {"/tmp/\x8Cuvre"};
+             o.headers = {"X-Who: \xC9mile"};
+         }},
+        {{"--server", "m\xC3\xA4il.example"}, [](Options& o) { o.server = "m\xE4il.example"; }},
+    };
+    for (const auto& row : cases) {
+        const std::string label = testing::PrintToString(row.arguments);
+        ParsedArguments parsed = ParseArguments(row.arguments);
+        ASSERT_EQ(parsed.outcome, Outcome::Send) << label << ": " << parsed.message;
+        EXPECT_EQ(parsed.message, "") << label;
+        Options expected;
+        expected.server = "mx";
+        row.expect(expected);
+        ExpectSameOptions(parsed.options, expected, label);
+    }
+}
+
+TEST(ParseArgumentsTest, HelpNeedsNoServer)
+{
+    for (const Arguments& arguments : {Arguments{"--help"}, Arguments{"--server", "mx", "--help", "--quiet"}}) {
+        ParsedArguments parsed = ParseArguments(arguments);
+        EXPECT_EQ(parsed.outcome, Outcome::Help) << testing::PrintToString(arguments);
+    }
+    // Bad arguments still count as bad beside it.
+    EXPECT_EQ(ParseArguments({"--help", "--port", "0"}).outcome, Outcome::Invalid);
+}
+
+TEST(ParseArgumentsTest, RejectsBadArgumentsWithOneLine)
+{
+    const struct {
+        Arguments arguments;
+        const char* message;
+    } cases[] = {
+        {{}, "--server is required"},
+        {{"--port", "25", "--quiet"}, "--server is required"},
+        {{"--server", ""}, "--server is required"},
+        {{"--server="}, "--server is required"},
+        {{"--server"}, "--server needs a value"},
+        {{"--server", "mx", "--cc"}, "--cc needs a value"},
+        {{"--server", "mx", "--body"}, "--body needs a value"},
+        {{"--server", "mx", "--bogus", "1"}, "unknown option --bogus"},
+        {{"--server", "mx", "-s", "Hi"}, "unknown option -s"},
+        {{"--server", "mx", "--Quiet"}, "unknown option --Quiet"},
+        {{"--bogus=1"}, "unknown option --bogus=1"},
+        {{"--server", "mx", "extra"}, "unexpected argument extra"},
+        {{"--server", "mx", "--quiet=yes"}, "--quiet takes no value"},
+        {{"--server", "mx", "--port", "0"}, "--port needs a number from 1 to 65535, not \"0\""},
+        {{"--server", "mx", "--port", "65536"}, "--port needs a number from 1 to 65535, not \"65536\""},
+        {{"--server", "mx", "--port", "-1"}, "--port needs a number from 1 to 65535"},
+        {{"--server", "mx", "--port", "+25"}, "--port needs a number from 1 to 65535"},
+        {{"--server", "mx", "--port", " 25"}, "--port needs a number from 1 to 65535"},
+        {{"--server", "mx", "--port", "25x"}, "--port needs a number from 1 to 65535"},
+        {{"--server", "mx", "--port", "0x19"}, "--port needs a number from 1 to 65535"},
+        {{"--server", "mx", "--port="}, "--port needs a number from 1 to 65535, not \"\""},
+        {{"--server", "mx", "--port", "99999999999999999999"}, "--port needs a number from 1 to 65535"},
+        {{"--server", "mx", "--timeout-connect", "-1"},
+         "--timeout-connect needs a whole number of seconds, 0 or more, not \"-1\""},
+        {{"--server", "mx", "--timeout-connect", "1.5"}, "--timeout-connect needs a whole number of seconds"},
+        {{"--server", "mx", "--timeout-lookup", "x"}, "--timeout-lookup needs a whole number of seconds"},
+        {{"--server", "mx", "--timeout-lookup", "2147483648"}, "--timeout-lookup needs a whole number of seconds"},
+        {{"--server", "mx", "--timeout-lookup", ""}, "--timeout-lookup needs a whole number of seconds"},
+        // The first fault is the one reported.
+        {{"--port", "0", "--bogus"}, "--port needs a number from 1 to 65535"},
+    };
+    for (const auto& row : cases) {
+        const std::string label = testing::PrintToString(row.arguments);
+        ParsedArguments parsed = ParseArguments(row.arguments);
+        EXPECT_EQ(parsed.outcome, Outcome::Invalid) << label;
+        EXPECT_EQ(parsed.message.rfind(row.message, 0), 0u) << label << ": " << parsed.message;
+        EXPECT_EQ(parsed.message.find('\n'), std::string::npos) << label;
+    }
+}
+
+TEST(UsageTextTest, NamesEveryOption)
+{
+    const std::string usage(UsageText());
+    for (const char* option : {"--server", "--port", "--from", "--from-name", "--to", "--to-name", "--list-to", "--cc",
+                               "--bcc", "--subject", "--body", "--attach", "--header", "--timeout-connect",
+                               "--timeout-lookup", "--quiet", "--help"})
+        EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
+    EXPECT_EQ(usage.back(), '\n');
+}
+
+} // namespace
+} // namespace tools::mailsend

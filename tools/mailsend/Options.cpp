@@ -1,0 +1,169 @@
+#include "tools/mailsend/Options.h"
+
+#include "platform/ansi/Ansi.h"
+
+#include <charconv>
+#include <limits>
+#include <utility>
+
+namespace tools::mailsend {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: mailsend --server HOST [options]\n"
+    "  --server HOST          the SMTP server, a host name or a dotted address (required)\n"
+    "  --port N               its port, 1-65535 (default 25)\n"
+    "  --from ADDR            the sender's mailbox\n"
+    "  --from-name TEXT       the sender's display name\n"
+    "  --to ADDR              the primary recipient's mailbox\n"
+    "  --to-name TEXT         the primary recipient's display name\n"
+    "  --list-to ENTRY        a further recipient, \"mailbox\" or \"mailbox|name\" (repeatable)\n"
+    "  --cc ENTRY             a carbon-copy recipient, the same way (repeatable)\n"
+    "  --bcc ENTRY            a blind-copy recipient, the same way (repeatable)\n"
+    "  --subject TEXT         the subject\n"
+    "  --body FILE            the message text, one line per line of the file\n"
+    "  --attach PATH          a file to attach (repeatable)\n"
+    "  --header LINE          an extra header line, \"Name: value\" (repeatable)\n"
+    "  --timeout-connect S    seconds allowed for the connect (default 0, no limit)\n"
+    "  --timeout-lookup S     seconds allowed for the host-name look-up (default 0, no limit)\n"
+    "  --quiet                print only errors and the end of the send\n"
+    "  --help                 print this text\n"
+    "Each event is printed on its own line: \"info CODE NAME TEXT\", \"error CODE NAME TEXT\",\n"
+    "\"done\". Exit status: 0 sent, 1 an error event, 2 bad arguments.\n";
+
+// Digits only: no sign, no space, no fraction, no hexadecimal.
+std::optional<long long> ParseWhole(std::string_view text, long long maximum)
+{
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
+    auto [stop, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || stop != end || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+    ParsedArguments Run()
+    {
+        while (next_ < arguments_.size() && result_.message.empty()) {
+            if (!Option(arguments_[next_++]))
+                break;
+        }
+        if (result_.message.empty() && !help_ && result_.options.server.empty())
+            Fail("--server is required");
+        if (!result_.message.empty())
+            result_.outcome = ParsedArguments::Outcome::Invalid;
+        else
+            result_.outcome = help_ ? ParsedArguments::Outcome::Help : ParsedArguments::Outcome::Send;
+        return std::move(result_);
+    }
+
+private:
+    // False once the arguments are found invalid.
+    bool Option(std::string_view argument)
+    {
+        std::string_view name = argument;
+        std::optional<std::string_view> attached;
+        if (auto equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
+            name = argument.substr(0, equals);
+            attached = argument.substr(equals + 1);
+        }
+        Options& options = result_.options;
+
+        if (name == "--quiet" || name == "--help") {
+            if (attached)
+                return Fail(std::string(name) + " takes no value");
+            (name == "--quiet" ? options.quiet : help_) = true;
+            return true;
+        }
+
+        std::string* text = nullptr;
+        std::vector<std::string>* list = nullptr;
+        if (name == "--server")
+            text = &options.server;
+        else if (name == "--from")
+            text = &options.fromAddress;
+        else if (name == "--from-name")
+            text = &options.fromName;
+        else if (name == "--to")
+            text = &options.toAddress;
+        else if (name == "--to-name")
+            text = &options.toName;
+        else if (name == "--subject")
+            text = &options.subject;
+        else if (name == "--list-to")
+            list = &options.listTo;
+        else if (name == "--cc")
+            list = &options.listCc;
+        else if (name == "--bcc")
+            list = &options.listBcc;
+        else if (name == "--attach")
+            list = &options.attachments;
+        else if (name == "--header")
+            list = &options.headers;
+        else if (name != "--body" && name != "--port" && name != "--timeout-connect" &&
+                 name != "--timeout-lookup")
+            return Fail(argument.starts_with("-") ? "unknown option " + std::string(argument)
+                                                  : "unexpected argument " + std::string(argument));
+
+        std::string_view value;
+        if (attached) {
+            value = *attached;
+        } else if (next_ < arguments_.size()) {
+            value = arguments_[next_++];
+        } else {
+            return Fail(std::string(name) + " needs a value");
+        }
+
+        if (text) {
+            *text = platform::ansi::FromUtf8(value);
+        } else if (list) {
+            list->push_back(platform::ansi::FromUtf8(value));
+        } else if (name == "--body") {
+            options.bodyPath = platform::ansi::FromUtf8(value);
+        } else if (name == "--port") {
+            auto port = ParseWhole(value, 65535);
+            if (!port || *port == 0)
+                return Fail("--port needs a number from 1 to 65535, not \"" + std::string(value) + "\"");
+            options.port = static_cast<std::uint16_t>(*port);
+        } else {
+            auto seconds = ParseWhole(value, std::numeric_limits<std::int32_t>::max());
+            if (!seconds)
+                return Fail(std::string(name) + " needs a whole number of seconds, 0 or more, not \"" +
+                            std::string(value) + "\"");
+            (name == "--timeout-connect" ? options.timeoutConnect : options.timeoutLookup) =
+                static_cast<std::int32_t>(*seconds);
+        }
+        return true;
+    }
+
+    bool Fail(std::string message)
+    {
+        result_.message = std::move(message);
+        return false;
+    }
+
+    const std::vector<std::string>& arguments_;
+    std::size_t next_ = 0;
+    bool help_ = false;
+    ParsedArguments result_;
+};
+
+} // namespace
+
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments)
+{
+    return Parser(arguments).Run();
+}
+
+std::string_view UsageText()
+{
+    return kUsage;
+}
+
+} // namespace tools::mailsend

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What mailsend's command line asks for. Texts and paths arrive in the terminal's UTF-8 and are
+// kept here in the ANSI code page (Windows-1252), as the mail sender takes them.
+namespace tools::mailsend {
+
+struct Options {
+    std::string server;
+    std::uint16_t port = 25;
+    std::string fromAddress;
+    std::string fromName;
+    std::string toAddress;
+    std::string toName;
+    // Recipient entries: "mailbox" or "mailbox|name".
+    std::vector<std::string> listTo;
+    std::vector<std::string> listCc;
+    std::vector<std::string> listBcc;
+    std::string subject;
+    // The file whose lines are the message text; none gives a message without text.
+    std::optional<std::string> bodyPath;
+    std::vector<std::string> attachments;
+    std::vector<std::string> headers;
+    // Whole seconds; 0 is no limit.
+    std::int32_t timeoutConnect = 0;
+    std::int32_t timeoutLookup = 0;
+    bool quiet = false;
+};
+
+struct ParsedArguments {
+    enum class Outcome { Send, Help, Invalid };
+
+    Outcome outcome = Outcome::Invalid;
+    Options options;
+    // Why the arguments are invalid, in UTF-8, one line without a line end.
+    std::string message;
+};
+
+// Parses the arguments that follow the program's name. Touches no file: whether the body file
+// can be read is found out when it is read.
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments);
+
+// The usage text, several lines, each ending in "\n".
+std::string_view UsageText();
+
+} // namespace tools::mailsend

@@ -1,0 +1,109 @@
+// mailsend: sends one message through the mail sender and prints its events, one a line.
+#include "mail/Inetmail/MailCodes.h"
+#include "mail/Inetmail/SendMail.h"
+#include "platform/ansi/Ansi.h"
+#include "platform/files/TextLines.h"
+#include "tools/mailsend/EventLine.h"
+#include "tools/mailsend/OutputBuffer.h"
+#include "tools/mailsend/Options.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using tools::mailsend::Options;
+
+constexpr int kSent = 0;
+constexpr int kFailed = 1;
+constexpr int kBadArguments = 2;
+
+int RejectArguments(const std::string& message)
+{
+    std::fprintf(stderr, "mailsend: %s\n", message.c_str());
+    std::string_view usage = tools::mailsend::UsageText();
+    std::fwrite(usage.data(), 1, usage.size(), stderr);
+    return kBadArguments;
+}
+
+void FillIn(mail::SendMail& sender, const Options& options, const std::vector<std::string>& body)
+{
+    sender.setSMTP_Server(options.server);
+    sender.setSMTP_Port(options.port);
+    sender.setFROM_Name(options.fromName);
+    sender.setFROM_Address(options.fromAddress);
+    sender.setTO_Name(options.toName);
+    sender.setTO_Address(options.toAddress);
+    sender.setSubject(options.subject);
+    sender.setMailText(body);
+    sender.setListTo(options.listTo);
+    sender.setListcc(options.listCc);
+    sender.setListBcc(options.listBcc);
+    sender.setAttachments(options.attachments);
+    sender.setHeaders(options.headers);
+    sender.setTimeoutConnect(options.timeoutConnect);
+    sender.setTimeoutArp(options.timeoutLookup);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using tools::mailsend::ParsedArguments;
+
+    ParsedArguments parsed = tools::mailsend::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.outcome == ParsedArguments::Outcome::Invalid)
+        return RejectArguments(parsed.message);
+    if (parsed.outcome == ParsedArguments::Outcome::Help) {
+        std::string_view usage = tools::mailsend::UsageText();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
+        return kSent;
+    }
+    const Options& options = parsed.options;
+
+    std::vector<std::string> body;
+    if (options.bodyPath) {
+        unsigned error = 0;
+        if (!platform::files::LoadTextLines(*options.bodyPath, body, error))
+            return RejectArguments("cannot read the body file \"" + platform::ansi::ToUtf8(*options.bodyPath) +
+                                   "\" (Windows error " + std::to_string(error) + ")");
+    }
+
+    QCoreApplication application(argc, argv);
+    tools::mailsend::OutputBuffer output(stdout);
+    bool sawError = false;
+    int status = kSent;
+    {
+        mail::SendMail sender;
+        FillIn(sender, options, body);
+        // Left unassigned when quiet, so that the component does not even format its notices.
+        if (!options.quiet) {
+            sender.OnMailInfo = [&output](QObject*, mail::SendMailInfo info, const std::string& text) {
+                tools::mailsend::AppendEventLine(output.text(), "info", info, mail::InfoName(info), text);
+                output.Commit();
+            };
+        }
+        sender.OnMailError = [&](QObject*, mail::SendMailError error, const std::string& text) {
+            sawError = true;
+            tools::mailsend::AppendEventLine(output.text(), "error", error, mail::ErrorName(error), text);
+            output.Commit();
+        };
+        // A kept or prematurely closed connection can bring a second OnDone; the first ends
+        // the program.
+        sender.OnDone = [&](QObject*) {
+            tools::mailsend::AppendDoneLine(output.text());
+            QCoreApplication::exit(sawError ? kFailed : kSent);
+        };
+        sender.setAction(mail::TMailAction::Send_Mail);
+        status = application.exec();
+    }
+    if (!output.Flush()) {
+        std::fprintf(stderr, "mailsend: the output could not be written\n");
+        return kFailed;
+    }
+    return status;
+}
