@@ -1,0 +1,66 @@
+"""A real SMTP server on 127.0.0.1 that keeps what it receives.
+
+Usage: smtp_sink.py FOLDER
+
+Listens on a free port of 127.0.0.1 and prints that port on a line of its own on standard
+output. Each message it accepts is kept in FOLDER as message-N.eml (the data exactly as
+received, after the transparency dots are taken off) and message-N.json (the envelope:
+"mail_from" and "rcpt_tos"), N counting from 1; the .json file appears last, once both are
+whole. Runs until its standard input closes or it is terminated.
+"""
+
+import json
+import os
+import signal
+import socket
+import sys
+
+from aiosmtpd.controller import Controller
+
+
+class KeepMessages:
+    def __init__(self, folder):
+        self.folder = folder
+        self.count = 0
+
+    def _write(self, name, data):
+        path = os.path.join(self.folder, name)
+        with open(path + ".part", "wb") as stream:
+            stream.write(data)
+        os.replace(path + ".part", path)
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        stem = "message-%d" % self.count
+        self._write(stem + ".eml", envelope.original_content)
+        record = {"mail_from": envelope.mail_from, "rcpt_tos": list(envelope.rcpt_tos)}
+        self._write(stem + ".json", json.dumps(record).encode("utf-8"))
+        return "250 Message kept"
+
+
+def free_port():
+    # The port is chosen by the system and handed on; nothing else listens in the tests'
+    # private network, so it is still free a moment later.
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    controller = Controller(KeepMessages(sys.argv[1]), hostname="127.0.0.1", port=free_port())
+    controller.start()
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(0))
+    try:
+        print(controller.port, flush=True)
+        # Ends when the test closes the pipe, or dies and the pipe closes with it.
+        sys.stdin.buffer.read()
+    finally:
+        controller.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
