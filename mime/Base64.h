@@ -9,4 +9,7 @@ namespace mime {
 // two bytes ends with "=", a group of one with "==".
 void EncodeBase64Group(const unsigned char* bytes, std::size_t count, char* out);
 
+// Writes the 4 * `groups` characters for 3 * `groups` bytes, with no padding.
+void EncodeBase64Groups(const unsigned char* bytes, std::size_t groups, char* out);
+
 } // namespace mime

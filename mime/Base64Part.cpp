@@ -85,13 +85,12 @@ bool WriteBase64Part(PartSink& sink, const std::string& boundary, const std::str
         if (!file.ReadAt(offset, kBlockBytes, block) || block.size() != kBlockBytes)
             return false;
         offset += static_cast<std::int64_t>(kBlockBytes);
-        for (std::size_t at = 0; at < kBlockBytes; at += kGroupBytes) {
-            appendGroup(Bytes(block) + at, kGroupBytes);
-            if (used == kLineCharacters) {
-                if (sink.Cancelled())
-                    return true;
-                sendFullLine();
-            }
+        for (std::size_t at = 0; at < kBlockBytes; at += kLineBytes) {
+            EncodeBase64Groups(Bytes(block) + at, kLineBytes / kGroupBytes, line);
+            used = kLineCharacters;
+            if (sink.Cancelled())
+                return true;
+            sendFullLine();
         }
     }
 

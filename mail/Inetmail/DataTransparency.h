@@ -15,6 +15,15 @@ public:
     void Reset();
     // Appends the wire form of `count` bytes to `out`.
     void Filter(const char* bytes, std::size_t count, std::vector<char>& out);
+    // The same for one whole line that ends with its only CR or LF, a CR LF: the line goes out
+    // as it is, with a "." in front when this answers true.
+    bool PassLine(const char* line, std::size_t count)
+    {
+        const bool doubled = atLineStart_ && count > 0 && line[0] == '.';
+        atLineStart_ = true;
+        afterCR_ = false;
+        return doubled;
+    }
     // True when what was sent so far ends with a line end (or nothing was sent yet).
     bool AtLineStart() const { return atLineStart_; }
 

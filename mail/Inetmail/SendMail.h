@@ -147,8 +147,9 @@ private:
     void PostDone();
     void ForgetWhatTheSendAdded();
     // Hands bytes to the socket, pumping before every attempt, until all are taken, the send
-    // is cancelled or a socket error ends it.
-    void Transmit(const char* bytes, std::size_t count);
+    // is cancelled or a socket error ends it. `oneLine` says the bytes are one of SendLine's
+    // lines, whose only line end is its last CR LF.
+    void Transmit(const char* bytes, std::size_t count, bool oneLine);
 
     // Each answers false when the writer must stop, the send being cancelled.
     bool WriteHeader(const std::string& body);
@@ -174,7 +175,6 @@ private:
     bool InData = false;
     DataTransparency Transparency;
     std::vector<char> Filtered;
-    std::string LineBuffer;
     std::vector<char> QPBuffer;
 
     // What BeginSend added to the recipients, taken out again when the send has ended.

@@ -4,6 +4,8 @@
 #include "platform/messages/MessageQueue.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -12,18 +14,45 @@ namespace {
 
 constexpr std::size_t kMaxLine = 253;
 
+// Copies a line's text and tells whether it holds a CR or a LF, eight bytes at a time: this
+// runs for every line of a message, and most lines hold neither.
+bool CopyLine(const char* text, std::size_t count, char* out)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighBits; };
+    std::uint64_t found = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        std::memcpy(out + i, &word, 8);
+        found |= hasZeroByte(word ^ (kOnes * '\r')) | hasZeroByte(word ^ (kOnes * '\n'));
+    }
+    for (; i < count; ++i) {
+        out[i] = text[i];
+        found |= static_cast<std::uint64_t>(text[i] == '\r' || text[i] == '\n');
+    }
+    return found != 0;
+}
+
 } // namespace
 
 void SendMail::SendLine(std::string_view text)
 {
-    // The buffer is borrowed, so that a send started from inside a pump gets one of its own.
-    std::string line = std::exchange(LineBuffer, {});
-    line.assign(text.substr(0, kMaxLine));
+    // On the stack: no allocation per line, and a send started from inside a pump has its own.
+    char line[kMaxLine + 2];
+    const std::size_t count = std::min(text.size(), kMaxLine);
     // One line on the wire, whatever the text holds: no property can add a command or a header.
-    std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    line.append("\r\n");
-    SendString(line);
-    LineBuffer = std::move(line);
+    if (CopyLine(text.data(), count, line))
+        std::replace_if(line, line + count, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    line[count] = '\r';
+    line[count + 1] = '\n';
+    if (Cancelled)
+        return;
+    if (OnMailInfo)
+        RaiseInfo(Info_Sending, std::string(line, count + 2));
+    Transmit(line, count + 2, true);
 }
 
 void SendMail::SendString(const std::string& text)
@@ -31,7 +60,7 @@ void SendMail::SendString(const std::string& text)
     if (Cancelled)
         return;
     RaiseInfo(Info_Sending, text);
-    Transmit(text.data(), text.size());
+    Transmit(text.data(), text.size(), false);
 }
 
 void SendMail::SendBuffer(const char* bytes, std::int32_t count)
@@ -40,13 +69,22 @@ void SendMail::SendBuffer(const char* bytes, std::int32_t count)
         return;
     if (OnMailInfo)
         RaiseInfo(Info_Sending, std::string(bytes, static_cast<std::size_t>(count)));
-    Transmit(bytes, static_cast<std::size_t>(count));
+    Transmit(bytes, static_cast<std::size_t>(count), false);
 }
 
-void SendMail::Transmit(const char* bytes, std::size_t count)
+void SendMail::Transmit(const char* bytes, std::size_t count, bool oneLine)
 {
     std::vector<char> filtered;
-    if (InData) {
+    if (InData && oneLine) {
+        // A line of SendLine's needs at most a "." in front: the common case costs no copy.
+        if (Transparency.PassLine(bytes, count)) {
+            filtered = std::exchange(Filtered, {});
+            filtered.assign(1, '.');
+            filtered.insert(filtered.end(), bytes, bytes + count);
+            bytes = filtered.data();
+            count = filtered.size();
+        }
+    } else if (InData) {
         filtered = std::exchange(Filtered, {});
         filtered.clear();
         Transparency.Filter(bytes, count, filtered);

@@ -1,5 +1,8 @@
 #include "mime/Base64.h"
 
+#include <QByteArray>
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +32,21 @@ TEST(Base64Test, EncodesGroupsOfOneToThreeBytes)
         EncodeBase64Group(reinterpret_cast<const unsigned char*>(row.bytes.data()), row.bytes.size(), out);
         EXPECT_STREQ(out, row.expected) << row.expected;
     }
+}
+
+TEST(Base64Test, WholeGroupsAtOnceMatchAnIndependentEncoder)
+{
+    // Every 6-bit value in every position, and then random lines.
+    std::string bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes += static_cast<char>(value);
+    bytes += bytes.substr(1) + bytes.substr(2);
+    for (int i = 0; i < 57 * 40; ++i)
+        bytes += static_cast<char>(QRandomGenerator::global()->bounded(256));
+    bytes.resize(bytes.size() / 3 * 3);
+    std::string out(bytes.size() / 3 * 4, '?');
+    EncodeBase64Groups(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size() / 3, out.data());
+    EXPECT_EQ(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString());
 }
 
 } // namespace
