@@ -3,6 +3,7 @@
 #include "tests/net/SocketFixture.h"
 
 #include "platform/messages/MessageQueue.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/Loopback.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,13 @@ TEST_F(SocketTest, SendLoopSleepsWhileThePeerIsNotReading)
     const std::size_t total = line.size() * 200000;
 
     std::atomic<bool> stalled{false};
+    std::atomic<bool> finished{false};
     std::string received;
     std::thread reader([&] {
         while (!stalled.load())
             std::this_thread::yield();
         received = testsupport::ReadSome(peer, total);
+        finished = true;
     });
 
     int sleeps = 0;
@@ -53,6 +56,9 @@ TEST_F(SocketTest, SendLoopSleepsWhileThePeerIsNotReading)
     // its turns in the millions.
     EXPECT_LT(sleeps, 20000);
     socket.Close();
+    // What the close left unwritten is written by the event loop, so it must keep running
+    // until the reader has everything.
+    testsupport::RunUntil([&] { return finished.load(); });
     reader.join();
     ASSERT_EQ(received.size(), total);
     for (std::size_t at = 0; at < total; at += line.size())
