@@ -18,3 +18,6 @@ for program in build/release/bin/bench_*; do
   echo "== $(basename "$program")"
   isolated bash -c 'ip link set lo up && QT_QPA_PLATFORM=offscreen exec "$1"' _ "$program"
 done
+
+echo "== mailsend against curl"
+isolated bash -c 'ip link set lo up && exec bench/mailsend_vs_curl.sh build/release/bin' _

@@ -50,6 +50,24 @@ TEST(DataTransparency, LineEndsAndLeadingDotsBecomeTheirWireForm)
     }
 }
 
+TEST(DataTransparency, AWholeLineNeedsADotInFrontOnlyAtTheStartOfALine)
+{
+    DataTransparency filter;
+    filter.Reset();
+    EXPECT_TRUE(filter.PassLine(".x\r\n", 4));
+    EXPECT_FALSE(filter.PassLine("x.\r\n", 4));
+    std::vector<char> out;
+    filter.Filter("no end", 6, out);
+    EXPECT_FALSE(filter.PassLine(".x\r\n", 4)) << "the line continues what came before";
+    EXPECT_TRUE(filter.AtLineStart());
+    // A bare CR before it was already sent as a pair; the line's own CR is no LF to swallow.
+    filter.Filter("a\r", 2, out);
+    EXPECT_TRUE(filter.PassLine(".\r\n", 3));
+    out.clear();
+    filter.Filter("\n", 1, out);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "\r\n");
+}
+
 TEST(DataTransparency, KnowsWhetherTheDataEndsWithALineEnd)
 {
     DataTransparency filter;

@@ -83,14 +83,14 @@ TEST_F(MessageLayoutTest, NamesRecipientsSubjectHeadersAndBodyStandWhereTheyBelo
     mail.setListcc({"d@x.org", "e@x.org|Eve (work)"});
     mail.setListBcc({"hidden@x.org|Hidden"});
     mail.setSubject("Hello world");
-    mail.setHeaders({"Reply-To: r@x.org", "X-Flag:yes", "X-Name: Gr\xFC\xDF" "e"});
+    mail.setHeaders({"Reply-To: r@x.org", "X-Flag:yes", "X-Name: Gr\xFC\xDF" "e", ".odd"});
     mail.setMailText({"line one", ".", "..two", ""});
     EXPECT_THAT(MessageLines(),
                 ElementsAre("From: =?ISO-8859-1?Q?J=F6rg_Sender?= <sender@example.org>",
                             "To: Plain Name <rcpt@example.org>", "To: b@x.org;", "To: =?ISO-8859-1?Q?Zo=EB?= <c@x.org>",
                             "cc: d@x.org", "cc: Eve (work) <e@x.org>", "Subject: Hello world  ", "Mime-Version: 1.0",
                             kTextPlain, "Reply-To: r@x.org  ", "X-Flag:yes", "X-Name: =?ISO-8859-1?Q?Gr=FC=DFe?=  ",
-                            "", "line one", "..", "...two", "", "", "."));
+                            "..odd", "", "line one", "..", "...two", "", "", "."));
     EXPECT_THAT(InfoTexts(Info_Recipient), Contains("hidden@x.org"));
 }
 
