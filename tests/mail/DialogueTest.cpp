@@ -128,10 +128,7 @@ TEST_F(DialogueTest, ANegativeReplyOutsideTheRecipientsEndsTheSend)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.negative);
         RecordingSendMail local;
-        local.setSMTP_Server("127.0.0.1");
-        local.setSMTP_Port(listener.Port());
-        local.setFROM_Address("sender@example.org");
-        local.setTO_Address("rcpt@example.org");
+        Configure(local);
         local.setAction(TMailAction::Send_Mail);
         const int server = listener.Accept();
         ASSERT_GE(server, 0);
@@ -152,11 +149,7 @@ TEST_F(DialogueTest, ANegativeReplyOutsideTheRecipientsEndsTheSend)
 TEST_F(DialogueTest, ARefusedRecipientIsReportedAndTheNextOneIsAnnounced)
 {
     mail.setListTo({"second@example.org", "third@example.org"});
-    StartSend();
-    Reply("220 ready\r\n");
-    ClientLine();
-    Reply("250 hello\r\n");
-    ClientLine();
+    ReachMailFrom();
     Reply("250 ok\r\n");
     EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
     Reply("250 ok\r\n");
@@ -288,11 +281,7 @@ TEST_F(DialogueTest, AServerThatClosesAfterAcceptingTheMessageEndsTheSendWithout
 
 TEST_F(DialogueTest, AServerThatClosesEarlyEndsTheSendAsPrematurelyDisconnected)
 {
-    StartSend();
-    Reply("220 ready\r\n");
-    ClientLine();
-    Reply("250 hello\r\n");
-    ClientLine();
+    ReachMailFrom();
     testsupport::CloseDescriptor(peer);
     peer = -1;
     ASSERT_TRUE(WaitForDone());
@@ -323,11 +312,7 @@ TEST_F(DialogueTest, AFromAddressLongerThanALineIsCutWithoutItsClosingBracket)
 {
     const std::string from(300, 'f');
     mail.setFROM_Address(from);
-    StartSend();
-    Reply("220 ready\r\n");
-    ClientLine();
-    Reply("250 hello\r\n");
-    const std::string line = ClientLine();
+    const std::string line = ReachMailFrom();
     EXPECT_EQ(line, "MAIL FROM:<" + from.substr(0, 253 - 11));
     EXPECT_EQ(line.size(), 253u);
 }
@@ -335,11 +320,7 @@ TEST_F(DialogueTest, AFromAddressLongerThanALineIsCutWithoutItsClosingBracket)
 TEST_F(DialogueTest, LineEndsInsideACommandAreSentAsSpaces)
 {
     mail.setFROM_Address("me@example.org>\r\nRCPT TO:<victim@example.org");
-    StartSend();
-    Reply("220 ready\r\n");
-    ClientLine();
-    Reply("250 hello\r\n");
-    EXPECT_EQ(ClientLine(), "MAIL FROM:<me@example.org>  RCPT TO:<victim@example.org>");
+    EXPECT_EQ(ReachMailFrom(), "MAIL FROM:<me@example.org>  RCPT TO:<victim@example.org>");
     Reply("250 ok\r\n");
     EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
 }

@@ -67,7 +67,7 @@ TEST(HeaderStamps, TheDomainOfAMailboxMustBeADotAtom)
         {"me@.example.org", ""},
         {"me@example..org", ""},
         {"me@example.org.", ""},
-        {"me@[192.0.2.1]", ""},
+        {"me@[127.0.0.1]", ""},
         {"me@exa mple.org", ""},
         {"me@example.org>", ""},
     };

@@ -44,8 +44,8 @@ TEST(SendMailProperties, StartAsDocumented)
 TEST(SendMailProperties, TheServerIsAnAddressWhenItStartsWithADigitAndAnEmptyTextKeepsTheLast)
 {
     SendMail mail;
-    mail.setSMTP_Server("192.0.2.7");
-    EXPECT_EQ(mail.ServerAddress, "192.0.2.7");
+    mail.setSMTP_Server("127.0.0.7");
+    EXPECT_EQ(mail.ServerAddress, "127.0.0.7");
     EXPECT_EQ(mail.ServerHost, "");
     mail.setSMTP_Server("mail.example.org");
     EXPECT_EQ(mail.ServerAddress, "");

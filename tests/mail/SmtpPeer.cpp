@@ -28,10 +28,15 @@ RecordingSendMail::RecordingSendMail()
 
 void SmtpPeerTest::SetUp()
 {
-    mail.setSMTP_Server("127.0.0.1");
-    mail.setSMTP_Port(listener.Port());
-    mail.setFROM_Address("sender@example.org");
-    mail.setTO_Address("rcpt@example.org");
+    Configure(mail);
+}
+
+void SmtpPeerTest::Configure(SendMail& sender) const
+{
+    sender.setSMTP_Server("127.0.0.1");
+    sender.setSMTP_Port(listener.Port());
+    sender.setFROM_Address("sender@example.org");
+    sender.setTO_Address("rcpt@example.org");
 }
 
 void SmtpPeerTest::TearDown()
@@ -89,14 +94,19 @@ std::string SmtpPeerTest::ClientData()
     }
 }
 
-std::vector<std::string> SmtpPeerTest::RunToData()
+std::string SmtpPeerTest::ReachMailFrom()
 {
-    std::vector<std::string> announced;
     StartSend();
     Reply("220 peer ready\r\n");
     EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
     Reply("250 hello\r\n");
-    EXPECT_EQ(ClientLine().rfind("MAIL FROM:<", 0), 0u);
+    return ClientLine();
+}
+
+std::vector<std::string> SmtpPeerTest::RunToData()
+{
+    std::vector<std::string> announced;
+    EXPECT_EQ(ReachMailFrom().rfind("MAIL FROM:<", 0), 0u);
     Reply("250 sender ok\r\n");
     for (;;) {
         const std::string line = ClientLine();

@@ -30,8 +30,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The server, sender and recipient that every send of these tests starts from.
+    void Configure(SendMail& sender) const;
     // Writes Send_Mail and takes the connection that follows.
     void StartSend();
+    // Starts a send, greets and answers HELO; returns the client's next line, its MAIL FROM.
+    std::string ReachMailFrom();
     void Reply(const std::string& text);
     // The client's next line without its CR LF; "<closed>" when the client closed instead and
     // "<silent>" when nothing came.
