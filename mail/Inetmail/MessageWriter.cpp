@@ -155,10 +155,10 @@ void SendMail::SendQuotedPrintable(const char* block, std::int32_t count)
 {
     if (count <= 0)
         return;
-    QPBuffer.resize(mime::QuotedPrintableCapacity(static_cast<std::size_t>(count)));
-    const std::size_t encoded = mime::EncodeQuotedPrintable(block, static_cast<std::size_t>(count), QPColumn,
-                                                            QPBuffer.data());
-    SendBuffer(QPBuffer.data(), static_cast<std::int32_t>(encoded));
+    std::vector<char> encoded(mime::QuotedPrintableCapacity(static_cast<std::size_t>(count)));
+    const std::size_t length =
+        mime::EncodeQuotedPrintable(block, static_cast<std::size_t>(count), QPColumn, encoded.data());
+    SendBuffer(encoded.data(), static_cast<std::int32_t>(length));
 }
 
 void SendMail::WriteAttachments()

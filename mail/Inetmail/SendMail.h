@@ -174,8 +174,6 @@ private:
     // From the reply to DATA until the terminating "." the bytes sent pass this filter.
     bool InData = false;
     DataTransparency Transparency;
-    std::vector<char> Filtered;
-    std::vector<char> QPBuffer;
 
     // What BeginSend added to the recipients, taken out again when the send has ended.
     std::string InsertedEntry;

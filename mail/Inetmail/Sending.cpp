@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 namespace mail {
 namespace {
@@ -78,15 +77,13 @@ void SendMail::Transmit(const char* bytes, std::size_t count, bool oneLine)
     if (InData && oneLine) {
         // A line of SendLine's needs at most a "." in front: the common case costs no copy.
         if (Transparency.PassLine(bytes, count)) {
-            filtered = std::exchange(Filtered, {});
-            filtered.assign(1, '.');
-            filtered.insert(filtered.end(), bytes, bytes + count);
+            filtered.resize(count + 1);
+            filtered[0] = '.';
+            std::memcpy(filtered.data() + 1, bytes, count);
             bytes = filtered.data();
             count = filtered.size();
         }
     } else if (InData) {
-        filtered = std::exchange(Filtered, {});
-        filtered.clear();
         Transparency.Filter(bytes, count, filtered);
         bytes = filtered.data();
         count = filtered.size();
@@ -108,8 +105,6 @@ void SendMail::Transmit(const char* bytes, std::size_t count, bool oneLine)
         bytes += accepted;
         count -= static_cast<std::size_t>(accepted);
     }
-    if (filtered.capacity() > Filtered.capacity())
-        Filtered = std::move(filtered);
 }
 
 } // namespace mail
