@@ -14,15 +14,6 @@ using testing::Not;
 
 using DialogueTest = SmtpPeerTest;
 
-std::vector<std::string> Replies(const std::vector<std::string>& events)
-{
-    std::vector<std::string> replies;
-    for (const std::string& event : events)
-        if (event.rfind("info 1 ", 0) == 0)
-            replies.push_back(event.substr(7));
-    return replies;
-}
-
 TEST_F(DialogueTest, AWholeSendRunsFromGreetingToQuitAndEndsWhenTheServerCloses)
 {
     StartSend();
@@ -60,7 +51,7 @@ TEST_F(DialogueTest, OnlyTheLastLineOfAMultiLineReplyMovesTheDialogueOn)
     EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
     Reply("250 hello\r\n");
     EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
-    EXPECT_THAT(Replies(mail.events), ElementsAre("220-first", "220-second", "220 third", "250 hello"));
+    EXPECT_THAT(InfoTexts(Info_Reply), ElementsAre("220-first", "220-second", "220 third", "250 hello"));
     // HELO went out once, after the third line.
     EXPECT_EQ(std::count_if(mail.sending.begin(), mail.sending.end(),
                             [](const std::string& text) { return text.rfind("HELO ", 0) == 0; }),
@@ -72,10 +63,10 @@ TEST_F(DialogueTest, AReplySplitOverTwoReadsIsTakenWhole)
     StartSend();
     Reply("22");
     ASSERT_TRUE(testsupport::RunUntil([&] { return mail.PendingText == "22"; }));
-    EXPECT_THAT(Replies(mail.events), testing::IsEmpty());
+    EXPECT_THAT(InfoTexts(Info_Reply), testing::IsEmpty());
     Reply("0 ready\r\n");
     EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
-    EXPECT_THAT(Replies(mail.events), ElementsAre("220 ready"));
+    EXPECT_THAT(InfoTexts(Info_Reply), ElementsAre("220 ready"));
 }
 
 TEST_F(DialogueTest, TwoRepliesInOneReadAreAnsweredInOrder)
@@ -103,13 +94,13 @@ TEST_F(DialogueTest, ABareLineEndIsReportedAndOtherwiseIgnored)
     Reply("220 ready\r\n");
     EXPECT_EQ(ClientLine(), "HELO " + LocalHostName());
     Reply("\r\n");
-    ASSERT_TRUE(testsupport::RunUntil([&] { return Replies(mail.events).size() == 2; }));
+    ASSERT_TRUE(testsupport::RunUntil([&] { return InfoTexts(Info_Reply).size() == 2; }));
     Reply("250 hello\r\n");
     EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
     Reply("250 ok\r\n");
     // Had the empty line moved the dialogue on, this would be DATA or a second RCPT.
     EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
-    EXPECT_THAT(Replies(mail.events), ElementsAre("220 ready", "", "250 hello", "250 ok"));
+    EXPECT_THAT(InfoTexts(Info_Reply), ElementsAre("220 ready", "", "250 hello", "250 ok"));
 }
 
 TEST_F(DialogueTest, ANegativeReplyOutsideTheRecipientsEndsTheSend)
@@ -336,7 +327,7 @@ TEST_F(DialogueTest, CancellingWhileWaitingForAReplyClosesAtOnceWithoutAnError)
     ASSERT_TRUE(WaitForDone());
     EXPECT_TRUE(ClientClosed());
     EXPECT_THAT(mail.events, Not(Contains(testing::StartsWith("error"))));
-    EXPECT_THAT(Replies(mail.events), ElementsAre("220 ready"));
+    EXPECT_THAT(InfoTexts(Info_Reply), ElementsAre("220 ready"));
 }
 
 } // namespace

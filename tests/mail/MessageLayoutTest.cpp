@@ -54,16 +54,6 @@ protected:
         return lines;
     }
 
-    std::vector<std::string> InfoTexts(SendMailInfo info) const
-    {
-        std::vector<std::string> texts;
-        const std::string prefix = "info " + std::to_string(info) + " ";
-        for (const std::string& event : mail.events)
-            if (event.rfind(prefix, 0) == 0)
-                texts.push_back(event.substr(prefix.size()));
-        return texts;
-    }
-
     std::string domain = "example\\.org";
     testsupport::TempDir folder;
 };

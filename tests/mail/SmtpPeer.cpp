@@ -150,6 +150,16 @@ bool SmtpPeerTest::ClientClosed()
     }
 }
 
+std::vector<std::string> SmtpPeerTest::InfoTexts(SendMailInfo info) const
+{
+    std::vector<std::string> texts;
+    const std::string prefix = "info " + std::to_string(info) + " ";
+    for (const std::string& event : mail.events)
+        if (event.rfind(prefix, 0) == 0)
+            texts.push_back(event.substr(prefix.size()));
+    return texts;
+}
+
 std::string SmtpPeerTest::LocalHostName()
 {
     return QSysInfo::machineHostName().toStdString();

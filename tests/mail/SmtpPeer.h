@@ -51,6 +51,9 @@ protected:
     // Waits for the client's end to close; false if it stays open.
     bool ClientClosed();
 
+    // The texts of every recorded event with this code, in order.
+    std::vector<std::string> InfoTexts(SendMailInfo info) const;
+
     static std::string LocalHostName();
 
     testsupport::LoopbackListener listener{8};

@@ -2,7 +2,9 @@
 
 #include "platform/ansi/Ansi.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -30,6 +32,37 @@ constexpr std::string_view kUsage =
     "  --help                 print this text\n"
     "Each event is printed on its own line: \"info CODE NAME TEXT\", \"error CODE NAME TEXT\",\n"
     "\"done\". Exit status: 0 sent, 1 an error event, 2 bad arguments.\n";
+
+// The options that take a text, and those that may be given again to add one more entry.
+struct TextOption {
+    std::string_view name;
+    std::string Options::*field;
+};
+constexpr TextOption kTextOptions[] = {
+    {"--server", &Options::server},   {"--from", &Options::fromAddress}, {"--from-name", &Options::fromName},
+    {"--to", &Options::toAddress},    {"--to-name", &Options::toName},   {"--subject", &Options::subject},
+};
+
+struct ListOption {
+    std::string_view name;
+    std::vector<std::string> Options::*field;
+};
+constexpr ListOption kListOptions[] = {
+    {"--list-to", &Options::listTo}, {"--cc", &Options::listCc},          {"--bcc", &Options::listBcc},
+    {"--attach", &Options::attachments}, {"--header", &Options::headers},
+};
+
+// The options that take a value which is not stored as it is given.
+constexpr std::string_view kOtherValueOptions[] = {"--body", "--port", "--timeout-connect", "--timeout-lookup"};
+
+template <typename Table>
+auto Find(const Table& table, std::string_view name) -> decltype(&table[0])
+{
+    for (const auto& row : table)
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
 
 // Digits only: no sign, no space, no fraction, no hexadecimal.
 std::optional<long long> ParseWhole(std::string_view text, long long maximum)
@@ -82,32 +115,9 @@ private:
             return true;
         }
 
-        std::string* text = nullptr;
-        std::vector<std::string>* list = nullptr;
-        if (name == "--server")
-            text = &options.server;
-        else if (name == "--from")
-            text = &options.fromAddress;
-        else if (name == "--from-name")
-            text = &options.fromName;
-        else if (name == "--to")
-            text = &options.toAddress;
-        else if (name == "--to-name")
-            text = &options.toName;
-        else if (name == "--subject")
-            text = &options.subject;
-        else if (name == "--list-to")
-            list = &options.listTo;
-        else if (name == "--cc")
-            list = &options.listCc;
-        else if (name == "--bcc")
-            list = &options.listBcc;
-        else if (name == "--attach")
-            list = &options.attachments;
-        else if (name == "--header")
-            list = &options.headers;
-        else if (name != "--body" && name != "--port" && name != "--timeout-connect" &&
-                 name != "--timeout-lookup")
+        const TextOption* text = Find(kTextOptions, name);
+        const ListOption* list = Find(kListOptions, name);
+        if (!text && !list && std::ranges::find(kOtherValueOptions, name) == std::end(kOtherValueOptions))
             return Fail(argument.starts_with("-") ? "unknown option " + std::string(argument)
                                                   : "unexpected argument " + std::string(argument));
 
@@ -121,9 +131,9 @@ private:
         }
 
         if (text) {
-            *text = platform::ansi::FromUtf8(value);
+            options.*(text->field) = platform::ansi::FromUtf8(value);
         } else if (list) {
-            list->push_back(platform::ansi::FromUtf8(value));
+            (options.*(list->field)).push_back(platform::ansi::FromUtf8(value));
         } else if (name == "--body") {
             options.bodyPath = platform::ansi::FromUtf8(value);
         } else if (name == "--port") {
