@@ -25,6 +25,7 @@ void SendMail::BeginSend()
     }
     OnTimeout = [this](QObject*) { HandleTimeout(); };
     Cancelled = false;
+    ConnectionLost = false;
     Busy = true;
     Finished = false;
     SkipTo = SkipCc = SkipBcc = 0;
@@ -115,10 +116,10 @@ void SendMail::HandleRead()
 {
     // While a reply is being answered the data stays in the socket: the loop below, which is
     // still running further up, reads it when that answer is done.
-    if (InReply || Cancelled)
+    if (InReply || Stopped())
         return;
     char buffer[kReadSize + 1];
-    while (!Cancelled) {
+    while (!Stopped()) {
         const std::int32_t count = Receive(buffer, kReadSize);
         buffer[std::clamp<std::int32_t>(count, 0, kReadSize)] = 0;
         if (CheckSocketError())
@@ -139,7 +140,7 @@ void SendMail::HandleRead()
             InReply = true;
             ProcessReply(line);
             InReply = false;
-            if (Cancelled)
+            if (Stopped())
                 return;
         }
         PendingText = text.substr(start);
@@ -200,7 +201,7 @@ void SendMail::ProcessReply(const std::string& line)
         break;
     case kWaitData:
         WriteMessage();
-        if (!Cancelled)
+        if (!Stopped())
             EndData();
         break;
     case kWaitDot:
@@ -263,6 +264,7 @@ void SendMail::HandleClose()
 {
     if (CheckSocketError())
         return;
+    ConnectionLost = true;
     RaiseInfo(Info_Disconnected, {});
     if (!Finished)
         RaiseError(Error_PrematureDisconnect, "Prematurely Disconnected");

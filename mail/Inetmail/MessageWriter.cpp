@@ -70,7 +70,7 @@ bool SendMail::WriteHeader(const std::string& body)
     SendLine("Message-ID: " + MakeMessageId(MessageIdDomain()));
     // The lists are read entry by entry, as they stand when each line's turn comes.
     for (std::size_t i = 0; i < FListTo.size(); ++i) {
-        if (Cancelled)
+        if (Stopped())
             return false;
         const Recipient to = SplitRecipient(FListTo[i]);
         if (to.Name.empty())
@@ -79,7 +79,7 @@ bool SendMail::WriteHeader(const std::string& body)
             SendLine("To: " + mime::EncodeHeaderWord(to.Name) + " <" + to.Mailbox + ">");
     }
     for (std::size_t i = 0; i < FListcc.size(); ++i) {
-        if (Cancelled)
+        if (Stopped())
             return false;
         const Recipient cc = SplitRecipient(FListcc[i]);
         if (cc.Name.empty())
@@ -137,7 +137,7 @@ bool SendMail::WriteBody(const std::string& body)
     QPColumn = 0;
     for (std::size_t sent = 0; sent < body.size();) {
         // Whole blocks are where the writer stops; a cancelled send sends nothing anyway.
-        if (Cancelled && body.size() - sent >= kBodyBlock)
+        if (Stopped() && body.size() - sent >= kBodyBlock)
             return false;
         const std::size_t count = std::min(kBodyBlock, body.size() - sent);
         if (BodyIsQP)
@@ -145,7 +145,9 @@ bool SendMail::WriteBody(const std::string& body)
         else
             SendBuffer(body.data() + sent, static_cast<std::int32_t>(count));
         sent += count;
-        RaiseInfo(Info_BodyProgress, std::to_string(sent));
+        // A block cut short by the end of the send was not sent: no progress to report.
+        if (!Stopped())
+            RaiseInfo(Info_BodyProgress, std::to_string(sent));
     }
     SendLine("");
     return true;
@@ -167,7 +169,7 @@ void SendMail::WriteAttachments()
     class AttachmentSink final : public mime::PartSink {
     public:
         explicit AttachmentSink(SendMail& mail) : mail_(mail) {}
-        bool Cancelled() const override { return mail_.Cancelled; }
+        bool Cancelled() const override { return mail_.Stopped(); }
         void SendLine(std::string_view text) override { mail_.SendLine(text); }
         void AttachmentBegin(const std::string& path) override { mail_.RaiseInfo(Info_AttachmentBegin, path); }
         void AttachmentSize(std::int64_t bytes) override
@@ -186,7 +188,7 @@ void SendMail::WriteAttachments()
 
     AttachmentSink sink(*this);
     for (std::size_t i = 0; i < FAttachments.size(); ++i) {
-        if (Cancelled)
+        if (Stopped())
             return;
         const std::string entry = FAttachments[i];
         if (!mime::WriteBase64Part(sink, Boundary, entry, "", "application/octet-stream", "", "attachment"))

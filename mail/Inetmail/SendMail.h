@@ -78,6 +78,8 @@ public:
     // The state of a send. The component alone writes it; tests and descendants read it.
     bool Busy = false;
     bool Cancelled = false;
+    // The server closed the connection before the send was through.
+    bool ConnectionLost = false;
     bool Finished = false;
     bool InReply = false;
     std::int32_t DialogueStep = 0;
@@ -139,6 +141,9 @@ protected:
     void RaiseError(SendMailError error, const std::string& text);
 
 private:
+    // The writer stops, without pumping again, once the send is over: a send started from the
+    // handler of the end must not find an earlier writer still at work.
+    bool Stopped() const { return Cancelled || ConnectionLost; }
     void AnnounceNextRecipient();
     void RefuseOverlongReply(const std::string& text);
     // The "." that ends the message data, on a line of its own.

@@ -47,7 +47,7 @@ void SendMail::SendLine(std::string_view text)
         std::replace_if(line, line + count, [](char c) { return c == '\r' || c == '\n'; }, ' ');
     line[count] = '\r';
     line[count + 1] = '\n';
-    if (Cancelled)
+    if (Stopped())
         return;
     if (OnMailInfo)
         RaiseInfo(Info_Sending, std::string(line, count + 2));
@@ -56,7 +56,7 @@ void SendMail::SendLine(std::string_view text)
 
 void SendMail::SendString(const std::string& text)
 {
-    if (Cancelled)
+    if (Stopped())
         return;
     RaiseInfo(Info_Sending, text);
     Transmit(text.data(), text.size(), false);
@@ -64,7 +64,7 @@ void SendMail::SendString(const std::string& text)
 
 void SendMail::SendBuffer(const char* bytes, std::int32_t count)
 {
-    if (Cancelled || count < 0)
+    if (Stopped() || count < 0)
         return;
     if (OnMailInfo)
         RaiseInfo(Info_Sending, std::string(bytes, static_cast<std::size_t>(count)));
@@ -90,7 +90,7 @@ void SendMail::Transmit(const char* bytes, std::size_t count, bool oneLine)
     }
     while (count > 0) {
         platform::messages::ProcessMessages();
-        if (Cancelled)
+        if (Stopped())
             break;
         const auto chunk = static_cast<std::int32_t>(std::min<std::size_t>(count, std::numeric_limits<std::int32_t>::max()));
         const std::int32_t accepted = Send(bytes, chunk);

@@ -245,6 +245,28 @@ TEST_F(MessageLayoutTest, CancellingDuringTheBodySendsNoFurtherBlockAndNoEnd)
     EXPECT_THAT(mail.sending, Not(Contains(".\r\n")));
 }
 
+TEST_F(MessageLayoutTest, AServerClosingDuringTheBodyEndsTheSendOnceAndStopsTheWriter)
+{
+    // Far more than the socket buffers hold, so the writer is still at work when the close comes.
+    mail.setMailText(TStrings(40000, std::string(98, 'm')));
+    const auto record = mail.OnMailInfo;
+    mail.OnMailInfo = [&](QObject* sender, SendMailInfo info, const std::string& text) {
+        record(sender, info, text);
+        if (info == Info_BodyProgress && text == "2048")
+            testsupport::ShutdownWriting(peer);
+    };
+    RunToData();
+    Reply("354 go\r\n");
+    ASSERT_TRUE(WaitForDone());
+    // A second end would come straight after the first, from a write on the closed socket.
+    testsupport::RunFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(mail.done, 1);
+    const std::vector<std::string> tail(mail.events.end() - 3, mail.events.end());
+    EXPECT_THAT(tail, ElementsAre("info 3 ", "error 17 Prematurely Disconnected", "done"));
+    EXPECT_THAT(mail.events, Not(Contains(testing::StartsWith("error 4"))));
+    EXPECT_THAT(mail.sending, Not(Contains(".\r\n")));
+}
+
 TEST_F(MessageLayoutTest, AFinishedSendTakesOutTheRecipientItAdded)
 {
     mail.setTO_Address("first@example.org");

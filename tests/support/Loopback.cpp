@@ -157,6 +157,11 @@ void CloseWithReset(int descriptor)
     ::close(descriptor);
 }
 
+void ShutdownWriting(int descriptor)
+{
+    ::shutdown(descriptor, SHUT_WR);
+}
+
 void CloseDescriptor(int descriptor)
 {
     ::close(descriptor);

@@ -54,6 +54,8 @@ std::string ReadAvailable(int descriptor, bool* closed = nullptr);
 bool HasDataWaiting(int descriptor);
 // Closes with a reset instead of an orderly close.
 void CloseWithReset(int descriptor);
+// Ends this side's sending (an orderly FIN) and goes on receiving.
+void ShutdownWriting(int descriptor);
 void CloseDescriptor(int descriptor);
 
 } // namespace testsupport
