@@ -4,6 +4,7 @@
 #include "app/NotificationFile.h"
 #include "app/options/OptionsDialog.h"
 #include "app/rules/RuleWriters.h"
+#include "mail/Inetmail/SendMail.h"
 #include "platform/ansi/Ansi.h"
 #include "platform/files/WinPath.h"
 #include "platform/ui/Application.h"
@@ -56,7 +57,14 @@ TfrmMain::TfrmMain() : QWidget(nullptr)
     setFixedSize(307, 88);
     platform::ui::UseFormFont(*this);
     CreateControls();
+    SetupSendMail1();
     platform::ui::RunGuarded([this] { FormCreate(); });
+}
+
+// The mail sender goes first, while the window it reports to is still whole.
+TfrmMain::~TfrmMain()
+{
+    delete SendMail1;
 }
 
 void TfrmMain::CreateControls()
@@ -185,6 +193,7 @@ void TfrmMain::btnIgnoreClick()
         return;
     }
     SetCaption(captions::kSendingMail);
+    BeginNotification();
 }
 
 void TfrmMain::btnOptionsClick()

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "app/SettingsSnapshot.h"
+#include "app/notify/Notification.h"
+#include "mail/Inetmail/MailCodes.h"
 
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <string>
 
 class QComboBox;
@@ -12,18 +18,24 @@ namespace platform::ui {
 class SingleLineEdit;
 }
 
+namespace mail {
+class SendMail;
+}
+
 namespace gorvane {
 
 class TfrmOptions;
 
 // The main window: pick a mail client, type the sender's address, press "Reject!". The caption
-// is the program's only status display.
+// is the program's only status display. With notification on, "Reject!" also mails the address
+// a notice through SendMail1, one notice at a time.
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
     // Runs FormCreate, which ends the program (Application::Terminated) when the notification
     // text file is missing.
     TfrmMain();
+    ~TfrmMain() override;
 
     // The options dialog, created after the main window; needed before the window is shown.
     void SetOptionsDialog(TfrmOptions* options) { options_ = options; }
@@ -37,6 +49,19 @@ public:
     QPushButton* btnOptions;
     QPushButton* btnAbout;
     QPushButton* btnClose;
+    mail::SendMail* SendMail1;
+
+    // The body's size and the part of it sent, as the mail sender last reported them.
+    std::int32_t BodyTotal = 0;
+    std::int32_t BodySent = 0;
+
+    // A send that the mail sender has said nothing about for this long is given up: the
+    // shortest time a mail client must wait for a server's reply.
+    static constexpr std::chrono::minutes kSilenceLimit{5};
+    void SetSilenceLimit(std::chrono::milliseconds limit) { silence_.setInterval(limit); }
+
+    // Notices of later "Reject!"s, waiting for the running send to end.
+    std::size_t HeldNotifications() const { return held_.size(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,9 +83,25 @@ private:
     void btnOptionsClick();
     void btnCloseClick();
 
+    void SetupSendMail1();
+    void BeginNotification();
+    void StartNotification(const notify::Notification& notification);
+    void StartNextHeld();
+    void HeardFromSendMail1();
+    void SilenceElapsed();
+    void ShowSendError(mail::SendMailError error);
+    void SendMail1MailInfo(QObject* Sender, mail::SendMailInfo info, const std::string& addinfo);
+    void SendMail1MailError(QObject* Sender, mail::SendMailError error, const std::string& addinfo);
+    void SendMail1Done(QObject* Sender);
+
     TfrmOptions* options_ = nullptr;
     SettingsSnapshot settings_;
     bool shownBefore_ = false;
+
+    std::deque<notify::Notification> held_;
+    QTimer silence_;
+    bool cancelledForSilence_ = false;
+    bool showingSendError_ = false;
 };
 
 } // namespace gorvane

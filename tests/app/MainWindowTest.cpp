@@ -139,19 +139,6 @@ TEST_F(MainWindowTest, RejectWritesRuleOfChosenClient)
     EXPECT_TRUE(boxes_.boxes().empty());
 }
 
-TEST_F(MainWindowTest, NotificationOnEndsAtSendingMail)
-{
-    WriteFile(PegasusFile(), "");
-    WriteStoredOptions("\"cbNotify_Checked\"=\"True\"\r\n");
-    auto program = Start();
-    gorvane::TfrmMain& main = *program->MainWindow();
-    EXPECT_TRUE(main.Settings().NotifyEnabled);
-    main.edEmail->setText("a");
-    main.btnIgnore->click();
-    EXPECT_EQ(ReadFile(PegasusFile()), kPegasusRecordForA);
-    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Sending mail...");
-}
-
 TEST_F(MainWindowTest, MissingRuleFileShowsErrorAndKeepsCaption)
 {
     WriteStoredOptions("\"cbNotify_Checked\"=\"True\"\r\n");

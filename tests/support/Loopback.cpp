@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 namespace testsupport {
 namespace {
@@ -30,9 +31,11 @@ int BindLoopback(std::uint16_t& port, int receiveBuffer)
         throw std::runtime_error("socket failed");
     if (receiveBuffer > 0)
         ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in address = Loopback(0);
+    const int reuse = 1;
+    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address = Loopback(port);
     if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
-        throw std::runtime_error("bind to 127.0.0.1 failed");
+        throw std::runtime_error("bind to 127.0.0.1:" + std::to_string(port) + " failed");
     socklen_t length = sizeof address;
     ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);
@@ -47,7 +50,7 @@ bool WaitReadable(int descriptor, int milliseconds)
 
 } // namespace
 
-LoopbackListener::LoopbackListener(int backlog, int receiveBuffer)
+LoopbackListener::LoopbackListener(int backlog, int receiveBuffer, std::uint16_t port) : port_(port)
 {
     descriptor_ = BindLoopback(port_, receiveBuffer);
     if (::listen(descriptor_, backlog) < 0)

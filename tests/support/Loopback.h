@@ -9,9 +9,9 @@ namespace testsupport {
 
 class LoopbackListener {
 public:
-    // Listens on a free port of 127.0.0.1. A small receive buffer makes a peer that does not
-    // read fill up soon.
-    explicit LoopbackListener(int backlog = 8, int receiveBuffer = 0);
+    // Listens on 127.0.0.1, on a free port unless one is given (a fixed one only in a test's own
+    // network namespace). A small receive buffer makes a peer that does not read fill up soon.
+    explicit LoopbackListener(int backlog = 8, int receiveBuffer = 0, std::uint16_t port = 0);
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;

@@ -1,7 +1,7 @@
 // The mailsend program itself, run as its own process against a scripted server on 127.0.0.1.
 #include "tests/support/Loopback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tools/ScriptedSmtpServer.h"
+#include "tests/support/ScriptedSmtpServer.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -17,7 +17,7 @@ namespace {
 
 using testsupport::TempDir;
 using testsupport::WriteFile;
-using toolstest::ScriptedSmtpServer;
+using testsupport::ScriptedSmtpServer;
 
 struct ProgramRun {
     int status = -1;

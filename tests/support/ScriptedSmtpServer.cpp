@@ -1,13 +1,10 @@
-#include "tests/tools/ScriptedSmtpServer.h"
+#include "tests/support/ScriptedSmtpServer.h"
 
 #include <string_view>
 #include <utility>
 
-namespace toolstest {
+namespace testsupport {
 namespace {
-
-using testsupport::ReadSome;
-using testsupport::WriteAll;
 
 // Reads byte by byte until the text read ends with `end`; false when the client closed or fell
 // silent first. A byte at a time keeps the reader simple, and the messages here are small.
@@ -24,12 +21,22 @@ bool ReadUntil(int client, std::string_view end, std::string& text)
 
 } // namespace
 
+ScriptedSmtpServer::ScriptedSmtpServer(SmtpScript script)
+    : listener_(8, 0, script.port), script_(std::move(script)), thread_([this] { Serve(); })
+{
+}
+
 ScriptedSmtpServer::ScriptedSmtpServer(std::string mailFromReply)
-    : mailFromReply_(std::move(mailFromReply)), thread_([this] { Serve(); })
+    : ScriptedSmtpServer(SmtpScript{.mailFromReply = std::move(mailFromReply)})
 {
 }
 
 ScriptedSmtpServer::~ScriptedSmtpServer()
+{
+    Join();
+}
+
+void ScriptedSmtpServer::Join()
 {
     if (thread_.joinable())
         thread_.join();
@@ -37,33 +44,64 @@ ScriptedSmtpServer::~ScriptedSmtpServer()
 
 const std::string& ScriptedSmtpServer::Transcript()
 {
-    if (thread_.joinable())
-        thread_.join();
-    return transcript_;
+    static const std::string none;
+    Join();
+    return transcripts_.empty() ? none : transcripts_.front();
+}
+
+const std::vector<std::string>& ScriptedSmtpServer::Transcripts()
+{
+    Join();
+    return transcripts_;
 }
 
 void ScriptedSmtpServer::Serve()
 {
-    int client = listener_.Accept();
-    if (client < 0)
+    for (const SmtpScript::Opening opening : script_.sessions) {
+        const int client = listener_.Accept();
+        if (client < 0)
+            return;
+        transcripts_.emplace_back();
+        ServeSession(client, opening, transcripts_.back());
+    }
+}
+
+void ScriptedSmtpServer::ServeSession(int client, SmtpScript::Opening opening, std::string& transcript)
+{
+    using Opening = SmtpScript::Opening;
+    switch (opening) {
+    case Opening::Close:
+        CloseDescriptor(client);
         return;
+    case Opening::Reset:
+        CloseWithReset(client);
+        return;
+    case Opening::Silent: {
+        // Until the client closes, or the read's own limit runs out.
+        ReadToEnd(client);
+        CloseDescriptor(client);
+        return;
+    }
+    case Opening::Greet:
+        break;
+    }
     bool open = WriteAll(client, "220 peer ready\r\n");
     while (open) {
         std::string line;
         if (!ReadUntil(client, "\r\n", line))
             break;
-        transcript_ += line;
+        transcript += line;
         std::string reply = "500 unknown command\r\n";
         if (line.starts_with("HELO ")) {
             reply = "250 hello\r\n";
         } else if (line.starts_with("MAIL FROM:")) {
-            reply = mailFromReply_ + "\r\n";
+            reply = script_.mailFromReply + "\r\n";
         } else if (line.starts_with("RCPT TO:")) {
             reply = "250 recipient ok\r\n";
         } else if (line == "DATA\r\n") {
             std::string data = "\r\n";
             open = WriteAll(client, "354 go ahead\r\n") && ReadUntil(client, "\r\n.\r\n", data);
-            transcript_ += data.substr(2);
+            transcript += data.substr(2);
             reply = "250 queued\r\n";
         } else if (line == "QUIT\r\n") {
             WriteAll(client, "221 bye\r\n");
@@ -71,7 +109,7 @@ void ScriptedSmtpServer::Serve()
         }
         open = open && WriteAll(client, reply);
     }
-    testsupport::CloseDescriptor(client);
+    CloseDescriptor(client);
 }
 
-} // namespace toolstest
+} // namespace testsupport

@@ -1,0 +1,166 @@
+// The main window's part in mailing a notice to a banned sender: what it gives SendMail1, and
+// how it follows the send in its caption and reports its failures.
+#include "app/MainWindow.h"
+
+#include "app/Captions.h"
+#include "app/notify/ProgressText.h"
+#include "app/notify/SendErrorBox.h"
+#include "mail/Inetmail/SendMail.h"
+#include "platform/ansi/Ansi.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
+
+#include <utility>
+
+namespace gorvane {
+namespace {
+
+using platform::ui::RunGuarded;
+
+// Replies to the notice go nowhere: the person who gets it is the one being shut out.
+constexpr const char* kReplyToHeader = "Reply-To: nobody@example.org";
+constexpr const char* kSubject = "You have been ignored!";
+constexpr std::uint16_t kSmtpPort = 25;
+
+} // namespace
+
+void TfrmMain::SetupSendMail1()
+{
+    SendMail1 = new mail::SendMail(this);
+    SendMail1->setSubject(kSubject);
+    SendMail1->setSMTP_Port(kSmtpPort);
+    SendMail1->setHeaders({kReplyToHeader});
+    SendMail1->setKeepConnectionOpen(false);
+    SendMail1->setTimeoutConnect(0);
+    SendMail1->setTimeoutArp(0);
+    SendMail1->OnMailInfo = [this](QObject* sender, mail::SendMailInfo info, const std::string& addinfo) {
+        RunGuarded([&] { SendMail1MailInfo(sender, info, addinfo); });
+    };
+    SendMail1->OnMailError = [this](QObject* sender, mail::SendMailError error, const std::string& addinfo) {
+        RunGuarded([&] { SendMail1MailError(sender, error, addinfo); });
+    };
+    SendMail1->OnDone = [this](QObject* sender) { RunGuarded([&] { SendMail1Done(sender); }); };
+
+    silence_.setSingleShot(true);
+    silence_.setInterval(kSilenceLimit);
+    connect(&silence_, &QTimer::timeout, this, [this] { RunGuarded([this] { SilenceElapsed(); }); });
+}
+
+// The continuation of "Reject!" once the rule is written. The running send's properties are
+// never written while it is busy: the sender still reads them for the steps it has not come to,
+// so a later notice waits for the running one to end.
+void TfrmMain::BeginNotification()
+{
+    notify::Notification notification = notify::PrepareNotification(settings_, Address());
+    if (SendMail1->Busy || !held_.empty()) {
+        held_.push_back(std::move(notification));
+        return;
+    }
+    StartNotification(notification);
+}
+
+void TfrmMain::StartNotification(const notify::Notification& notification)
+{
+    SendMail1->setSMTP_Server(notification.Server);
+    SendMail1->setFROM_Name(notification.FromName);
+    SendMail1->setFROM_Address(notification.FromAddress);
+    SendMail1->setTO_Name(notification.Recipient);
+    SendMail1->setTO_Address(notification.Recipient);
+    SendMail1->setMailText(notification.Lines);
+    silence_.start();
+    SendMail1->setAction(mail::TMailAction::Send_Mail);
+}
+
+void TfrmMain::StartNextHeld()
+{
+    if (held_.empty())
+        return;
+    const notify::Notification next = std::move(held_.front());
+    held_.pop_front();
+    SetCaption(captions::kSendingMail);
+    StartNotification(next);
+}
+
+void TfrmMain::HeardFromSendMail1()
+{
+    // An open error box is the user's time, not the server's.
+    if (!showingSendError_ && SendMail1->Busy)
+        silence_.start();
+}
+
+void TfrmMain::SilenceElapsed()
+{
+    if (!SendMail1->Busy)
+        return;
+    if (showingSendError_) {
+        silence_.start();
+        return;
+    }
+    cancelledForSilence_ = true;
+    SendMail1->setAction(mail::TMailAction::Cancel_SendMail);
+}
+
+void TfrmMain::ShowSendError(mail::SendMailError error)
+{
+    const notify::SendErrorBox* box = notify::SendErrorBoxFor(error);
+    if (!box)
+        return;
+    showingSendError_ = true;
+    silence_.stop();
+    platform::ui::ShowMessageBox({nullptr, box->text, box->caption, platform::ui::MessageIcon::Stop});
+    showingSendError_ = false;
+    HeardFromSendMail1();
+}
+
+void TfrmMain::SendMail1MailInfo(QObject*, mail::SendMailInfo info, const std::string& addinfo)
+{
+    HeardFromSendMail1();
+    switch (info) {
+    case mail::Info_Connected:
+    case mail::Info_Resolved:
+        SetCaption(captions::kConnectedTo + addinfo);
+        break;
+    case mail::Info_Disconnected:
+        SetCaption(captions::kDisconnected);
+        break;
+    case mail::Info_MailSent:
+        SetCaption(captions::kMessageSent);
+        break;
+    case mail::Info_RecipientRejected:
+        SetCaption(captions::kRecipient + addinfo + captions::kRejected);
+        break;
+    case mail::Info_Recipient:
+        SetCaption(captions::kTo + addinfo);
+        break;
+    case mail::Info_BodySize:
+        BodyTotal = notify::ReadDecimal(addinfo).value_or(BodyTotal);
+        break;
+    case mail::Info_BodyProgress:
+        BodySent = notify::ReadDecimal(addinfo).value_or(BodySent);
+        if (const auto percent = notify::ProgressPercent(BodySent, BodyTotal))
+            SetCaption(captions::kSendingMessage + *percent);
+        break;
+    case mail::Info_Resolving:
+        SetCaption(captions::kResolving + addinfo);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::SendMail1MailError(QObject*, mail::SendMailError error, const std::string&)
+{
+    HeardFromSendMail1();
+    ShowSendError(error);
+}
+
+void TfrmMain::SendMail1Done(QObject*)
+{
+    silence_.stop();
+    if (std::exchange(cancelledForSilence_, false))
+        ShowSendError(mail::Error_Cancelled);
+    SetCaption(captions::kDone);
+    StartNextHeld();
+}
+
+} // namespace gorvane

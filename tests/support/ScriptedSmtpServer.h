@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tests/support/Loopback.h"
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+// How the server plays its sessions.
+struct SmtpScript {
+    // What the server does once it has taken a connection: greet and serve, close it in an
+    // orderly way, reset it, or say nothing until the client gives up.
+    enum class Opening { Greet, Close, Reset, Silent };
+
+    std::uint16_t port = 0; // 0: a free port; a fixed one only in a test's own network
+    std::vector<Opening> sessions{Opening::Greet}; // served one after the other
+    std::string mailFromReply = "250 sender ok";
+};
+
+// The server's side of SMTP sessions on 127.0.0.1, played on a thread of its own while the
+// client runs on the test's thread or as another process. It answers every command
+// positively, except MAIL FROM, whose reply the script may choose.
+class ScriptedSmtpServer {
+public:
+    explicit ScriptedSmtpServer(SmtpScript script = {});
+    explicit ScriptedSmtpServer(std::string mailFromReply);
+    ~ScriptedSmtpServer();
+    ScriptedSmtpServer(const ScriptedSmtpServer&) = delete;
+    ScriptedSmtpServer& operator=(const ScriptedSmtpServer&) = delete;
+
+    std::uint16_t Port() const { return listener_.Port(); }
+    // Everything the client sent in the first session, once all sessions are over.
+    const std::string& Transcript();
+    // Every session's, once all are over.
+    const std::vector<std::string>& Transcripts();
+
+private:
+    void Serve();
+    void ServeSession(int client, SmtpScript::Opening opening, std::string& transcript);
+    void Join();
+
+    testsupport::LoopbackListener listener_;
+    SmtpScript script_;
+    std::vector<std::string> transcripts_;
+    std::thread thread_;
+};
+
+} // namespace testsupport
