@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox imagemagick xdg-utils fonts-dejavu-core
+  xvfb xauth xdotool openbox imagemagick xdg-utils fonts-dejavu-core
   python3 python3-aiosmtpd
   iproute2 util-linux
 )

@@ -1,6 +1,7 @@
 // A whole send, judged by programs that no one here wrote: mailsend delivers a message to a
 // real SMTP server (Python's aiosmtpd, on 127.0.0.1), and Python's email package decodes what
 // the server stored.
+#include "tests/e2e/MailPeers.h"
 #include "tests/support/TempDir.h"
 
 #include <QByteArray>
@@ -19,49 +20,14 @@
 
 namespace {
 
+using e2e::Bytes;
+using e2e::Finished;
+using e2e::Mailboxes;
+using e2e::RunToEnd;
+using e2e::Strings;
 using testsupport::PathExists;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-constexpr const char* kPython = "/usr/bin/python3";
-constexpr int kWaitMilliseconds = 60000;
-
-std::string Script(const char* name)
-{
-    return std::string(GORVANE_E2E_SCRIPTS) + "/" + name;
-}
-
-QStringList ToArguments(const std::vector<std::string>& arguments)
-{
-    QStringList list;
-    for (const std::string& argument : arguments)
-        list << QString::fromStdString(argument);
-    return list;
-}
-
-struct Finished {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Finished RunToEnd(const std::string& program, const std::vector<std::string>& arguments)
-{
-    QProcess process;
-    process.start(QString::fromStdString(program), ToArguments(arguments));
-    Finished result;
-    if (!process.waitForStarted() || !process.waitForFinished(kWaitMilliseconds)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = program + " did not run to its end";
-        return result;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.status = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
-}
 
 std::string RandomBytes(std::size_t count)
 {
@@ -73,57 +39,19 @@ std::string RandomBytes(std::size_t count)
     return bytes;
 }
 
-std::vector<std::string> Strings(const QJsonValue& value)
-{
-    std::vector<std::string> strings;
-    for (const QJsonValue& item : value.toArray())
-        strings.push_back(item.toString().toStdString());
-    return strings;
-}
-
-// "name <address>" for each entry of a list of {"name", "address"}; names in UTF-8.
-std::vector<std::string> Mailboxes(const QJsonValue& value)
-{
-    std::vector<std::string> mailboxes;
-    for (const QJsonValue& item : value.toArray()) {
-        QJsonObject entry = item.toObject();
-        mailboxes.push_back(entry["name"].toString().toStdString() + " <" +
-                            entry["address"].toString().toStdString() + ">");
-    }
-    return mailboxes;
-}
-
-std::string Bytes(const QJsonValue& hex)
-{
-    return QByteArray::fromHex(hex.toString().toLatin1()).toStdString();
-}
-
 class MailDeliveryTest : public testing::Test {
 protected:
     void SetUp() override
     {
         std::filesystem::create_directories(store_);
-        sink_.start(kPython, ToArguments({Script("smtp_sink.py"), store_}));
-        ASSERT_TRUE(sink_.waitForStarted()) << "cannot start " << kPython;
-        while (!sink_.canReadLine() && sink_.waitForReadyRead(kWaitMilliseconds)) {
-        }
-        bool isNumber = false;
-        port_ = QString::fromLatin1(sink_.readLine()).trimmed().toUShort(&isNumber);
-        ASSERT_TRUE(isNumber && port_ != 0) << "the SMTP server did not start: "
-                                           << sink_.readAllStandardError().toStdString();
-    }
-
-    void TearDown() override
-    {
-        if (sink_.state() == QProcess::NotRunning)
-            return;
-        sink_.kill();
-        sink_.waitForFinished();
+        const std::string error = sink_.Start(store_);
+        ASSERT_EQ(error, "");
+        port_ = sink_.Port();
     }
 
     testsupport::TempDir folder_;
     const std::string store_ = folder_ / "store";
-    QProcess sink_;
+    e2e::SmtpSink sink_;
     std::uint16_t port_ = 0;
 };
 
@@ -182,11 +110,9 @@ TEST_F(MailDeliveryTest, EightBitMessageWithAttachmentsArrivesIntact)
     // A blind copy is announced to the server and nowhere in the message.
     EXPECT_EQ(raw.find("blind@example.org"), std::string::npos);
 
-    Finished parse = RunToEnd(kPython, {Script("parse_message.py"), stored});
-    ASSERT_EQ(parse.status, 0) << parse.err;
-    QJsonParseError error{};
-    QJsonObject message = QJsonDocument::fromJson(QByteArray::fromStdString(parse.out), &error).object();
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << parse.out;
+    std::string parseError;
+    const QJsonObject message = e2e::ParseMessage(stored, parseError);
+    ASSERT_EQ(parseError, "");
     const std::string head = raw.substr(0, raw.find("\r\n\r\n"));
 
     EXPECT_EQ(Strings(message["defects"]), std::vector<std::string>{}) << head;

@@ -3,7 +3,7 @@
 Usage: parse_message.py MESSAGE.eml
 
 Prints one JSON object: the headers decoded to text ("from", "to", "cc": lists of
-{"name", "address"}; "subject"; "date" and whether it parses; "message_id"; "bcc_headers", how
+{"name", "address"}; "subject"; "reply_to"; "date" and whether it parses; "message_id"; "bcc_headers", how
 many Bcc lines there are), "body_hex" (the text part after its transfer decoding, as bytes),
 "body_charset", and "attachments" (their file names, content types and bytes after
 decoding). "defects" lists what the parser found wrong.
@@ -61,6 +61,7 @@ def main():
         "cc": addresses(message, "Cc"),
         "bcc_headers": len(message.get_all("Bcc", [])),
         "subject": str(message["Subject"]) if message["Subject"] is not None else None,
+        "reply_to": str(message["Reply-To"]) if message["Reply-To"] is not None else None,
         "date": str(date) if date is not None else None,
         "date_parses": date_parses,
         "message_id": str(message["Message-ID"]) if message["Message-ID"] is not None else None,

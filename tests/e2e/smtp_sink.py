@@ -1,9 +1,9 @@
 """A real SMTP server on 127.0.0.1 that keeps what it receives.
 
-Usage: smtp_sink.py FOLDER
+Usage: smtp_sink.py [--port N] FOLDER
 
-Listens on a free port of 127.0.0.1 and prints that port on a line of its own on standard
-output. Each message it accepts is kept in FOLDER as message-N.eml (the data exactly as
+Listens on 127.0.0.1, on port N or else on a free port (a fixed one such as 25 only inside a
+test's own network namespace), and prints that port on a line of its own on standard output. Each message it accepts is kept in FOLDER as message-N.eml (the data exactly as
 received, after the transparency dots are taken off) and message-N.json (the envelope:
 "mail_from" and "rcpt_tos"), N counting from 1; the .json file appears last, once both are
 whole. Runs until its standard input closes or it is terminated.
@@ -47,10 +47,15 @@ def free_port():
 
 
 def main():
-    if len(sys.argv) != 2:
+    arguments = sys.argv[1:]
+    port = None
+    if len(arguments) == 3 and arguments[0] == "--port" and arguments[1].isdigit():
+        port = int(arguments[1])
+        arguments = arguments[2:]
+    if len(arguments) != 1:
         sys.stderr.write(__doc__)
         return 2
-    controller = Controller(KeepMessages(sys.argv[1]), hostname="127.0.0.1", port=free_port())
+    controller = Controller(KeepMessages(arguments[0]), hostname="127.0.0.1", port=port or free_port())
     controller.start()
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(0))
     try:

@@ -1,0 +1,110 @@
+#include "tests/e2e/MailPeers.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+namespace e2e {
+namespace {
+
+std::string Script(const char* name)
+{
+    return std::string(GORVANE_E2E_SCRIPTS) + "/" + name;
+}
+
+QStringList ToArguments(const std::vector<std::string>& arguments)
+{
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list << QString::fromStdString(argument);
+    return list;
+}
+
+} // namespace
+
+Finished RunToEnd(const std::string& program, const std::vector<std::string>& arguments,
+                  const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(program), ToArguments(arguments));
+    Finished result;
+    if (!process.waitForStarted() || !process.waitForFinished(kWaitMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = program + " did not run to its end";
+        return result;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+}
+
+SmtpSink::~SmtpSink()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.kill();
+    process_.waitForFinished();
+}
+
+std::string SmtpSink::Start(const std::string& folder, std::uint16_t port)
+{
+    std::vector<std::string> arguments{Script("smtp_sink.py")};
+    if (port != 0)
+        arguments.insert(arguments.end(), {"--port", std::to_string(port)});
+    arguments.push_back(folder);
+    process_.start(kPython, ToArguments(arguments));
+    if (!process_.waitForStarted())
+        return std::string("cannot start ") + kPython;
+    while (!process_.canReadLine() && process_.waitForReadyRead(kWaitMilliseconds)) {
+    }
+    bool isNumber = false;
+    port_ = QString::fromLatin1(process_.readLine()).trimmed().toUShort(&isNumber);
+    if (!isNumber || port_ == 0)
+        return "the SMTP server did not start: " + process_.readAllStandardError().toStdString();
+    return {};
+}
+
+QJsonObject ParseMessage(const std::string& path, std::string& error)
+{
+    const Finished parse = RunToEnd(kPython, {Script("parse_message.py"), path});
+    if (parse.status != 0) {
+        error = parse.err;
+        return {};
+    }
+    QJsonParseError parseError{};
+    QJsonObject message = QJsonDocument::fromJson(QByteArray::fromStdString(parse.out), &parseError).object();
+    if (parseError.error != QJsonParseError::NoError)
+        error = "not JSON: " + parse.out;
+    return message;
+}
+
+std::vector<std::string> Strings(const QJsonValue& value)
+{
+    std::vector<std::string> strings;
+    for (const QJsonValue& item : value.toArray())
+        strings.push_back(item.toString().toStdString());
+    return strings;
+}
+
+std::vector<std::string> Mailboxes(const QJsonValue& value)
+{
+    std::vector<std::string> mailboxes;
+    for (const QJsonValue& item : value.toArray()) {
+        QJsonObject entry = item.toObject();
+        mailboxes.push_back(entry["name"].toString().toStdString() + " <" +
+                            entry["address"].toString().toStdString() + ">");
+    }
+    return mailboxes;
+}
+
+std::string Bytes(const QJsonValue& hex)
+{
+    return QByteArray::fromHex(hex.toString().toLatin1()).toStdString();
+}
+
+} // namespace e2e
