@@ -1,6 +1,6 @@
 #include "platform/shell/ShellExecute.h"
 
-#include "tests/platform/shell/FakeDesktop.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -23,7 +23,7 @@ protected:
 
     testsupport::TempDir folder;
     const std::string file = folder / "Gorvane.dat";
-    shelltest::FakeDesktop desktop;
+    testsupport::FakeDesktop desktop;
 };
 
 TEST_F(ShellExecuteTest, AFileWithADefaultProgramIsHandedToXdgOpenInItsFolder)
@@ -170,7 +170,7 @@ TEST(ShellExecuteUrl, ALinkGoesToXdgOpenWhenItsSchemeHasAProgram)
         {"svn+ssh://example.org/repo", "x-scheme-handler/svn+ssh", 42},
     };
     for (const Row& row : rows) {
-        shelltest::FakeDesktop desktop;
+        testsupport::FakeDesktop desktop;
         if (*row.handlerType != '\0')
             desktop.SetDefault(row.handlerType, "org.example.Handler.desktop");
 
@@ -187,7 +187,7 @@ TEST(ShellExecuteUrl, ALinkGoesToXdgOpenWhenItsSchemeHasAProgram)
 
 TEST(ShellExecuteUrl, Windows1252BytesInALinkReachXdgOpenAsUtf8)
 {
-    shelltest::FakeDesktop desktop;
+    testsupport::FakeDesktop desktop;
     desktop.SetDefault("x-scheme-handler/mailto", "org.example.Mail.desktop");
 
     EXPECT_EQ(ShellExecute("open", "mailto:Ren\xE9@example.org", "", ""), 42);

@@ -1,7 +1,7 @@
 #include "platform/shell/WinExec.h"
 
-#include "tests/platform/shell/FakeDesktop.h"
 #include "tests/platform/shell/FakePath.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
     }
 
     shelltest::FakePath path;
-    shelltest::FakeDesktop desktop;
+    testsupport::FakeDesktop desktop;
 };
 
 TEST_F(WinExecTest, EveryWayOfNamingNotepadStartsTheTextEditor)
@@ -45,7 +45,7 @@ TEST_F(WinExecTest, EveryWayOfNamingNotepadStartsTheTextEditor)
         "/usr/bin/notepad /tmp/x.dat",
     };
     for (const char* line : lines) {
-        shelltest::FakeDesktop fresh;
+        testsupport::FakeDesktop fresh;
         EXPECT_EQ(WinExec(line), 33u) << line;
         ASSERT_EQ(fresh.detached().size(), 1u) << line;
         EXPECT_EQ(fresh.detached()[0].program, editor) << line;
@@ -83,7 +83,7 @@ TEST_F(WinExecTest, WithoutGtkLaunchOrADefaultTheFirstKnownEditorOnPathIsChosen)
     };
     for (const Row& row : rows) {
         shelltest::FakePath fresh;
-        shelltest::FakeDesktop scripted;
+        testsupport::FakeDesktop scripted;
         if (row.textDefault)
             scripted.SetDefault("text/plain", "org.example.Writer.desktop");
         for (const std::string& program : row.onPath)

@@ -1,8 +1,8 @@
-#include "tests/platform/shell/FakeDesktop.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <gtest/gtest.h>
 
-namespace shelltest {
+namespace testsupport {
 
 using platform::shell::ProcessRequest;
 using platform::shell::ProcessResult;
@@ -55,4 +55,4 @@ ProcessResult FakeDesktop::AnswerXdgMime(const std::vector<std::string>& argumen
     return {true, 1, {}};
 }
 
-} // namespace shelltest
+} // namespace testsupport

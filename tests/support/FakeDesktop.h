@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace shelltest {
+namespace testsupport {
 
 // Stands in for every child process while it lives: records what would be started and answers
 // the desktop's `xdg-mime` queries from a script, so no test ever starts a program.
@@ -39,4 +39,4 @@ private:
     platform::shell::ScopedProcessRunner runner_;
 };
 
-} // namespace shelltest
+} // namespace testsupport

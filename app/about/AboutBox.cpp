@@ -1,0 +1,164 @@
+#include "app/about/AboutBox.h"
+
+#include "app/Captions.h"
+#include "platform/ui/FormFont.h"
+#include "platform/ui/ModalResult.h"
+#include "platform/ui/UrlLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+// The picture is compiled into this static library; its resources are registered by name, or
+// the linker would leave them out.
+static void RegisterAboutResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(about);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace gorvane {
+namespace {
+
+using platform::ui::UrlLabel;
+
+constexpr const char* kLogoFile = ":/about/about.bmp";
+constexpr QRgb kTransparentColour = 0xFF0000FF; // pure blue
+
+constexpr const char* kExplanation =
+    "I wrote this because one sender would not stop filling my mailbox, and I did not want to "
+    "work through my mail client's filter settings by hand just to ban a single address.";
+constexpr const char* kThanks = "If you like this program, please thank";
+constexpr const char* kClosing =
+    "for the idea of a ban in one click, and for trying every test build on more mail clients "
+    "than I knew existed.";
+
+QLabel* AddLabel(QWidget* parent, const char* name, const char* text)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* AddParagraph(QWidget* parent, const char* name, const char* text)
+{
+    QLabel* label = AddLabel(parent, name, text);
+    label->setWordWrap(true);
+    return label;
+}
+
+UrlLabel* AddLink(QWidget* parent, const char* name, const char* caption, const char* target)
+{
+    auto* link = new UrlLabel(parent);
+    link->setObjectName(QString::fromLatin1(name));
+    link->setCaption(caption);
+    link->setTarget(target);
+    return link;
+}
+
+// The picture with its pure blue turned transparent.
+QPixmap LogoPicture()
+{
+    QPixmap picture(QString::fromLatin1(kLogoFile));
+    picture.setMask(picture.createMaskFromColor(QColor::fromRgb(kTransparentColour), Qt::MaskInColor));
+    return picture;
+}
+
+} // namespace
+
+TfrmAbout::TfrmAbout(QWidget* parent) : Dialog(parent, Centering::EveryShow)
+{
+    RegisterAboutResources();
+    setObjectName("frmAbout");
+    setWindowTitle("About Mobrey");
+    platform::ui::UseFormFont(*this);
+
+    CreateControls();
+    ArrangeControls();
+    resize(294, 254);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(platform::ui::mrOk); });
+}
+
+void TfrmAbout::CreateControls()
+{
+    imgLogo = new QLabel(this);
+    imgLogo->setObjectName("imgLogo");
+    imgLogo->setPixmap(LogoPicture());
+    imgLogo->setFixedSize(32, 32);
+
+    lblTitle = AddLabel(this, "lblTitle", captions::kTitle);
+    QFont titleFont = lblTitle->font();
+    titleFont.setFamily("Courier New");
+    titleFont.setBold(true);
+    titleFont.setPixelSize(19);
+    lblTitle->setFont(titleFont);
+    QPalette black = lblTitle->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    lblTitle->setPalette(black);
+
+    lblCredit = AddLabel(this, "lblCredit", "by Quillon");
+    lblExplanation = AddParagraph(this, "lblExplanation", kExplanation);
+    lblThanks = AddParagraph(this, "lblThanks", kThanks);
+    lnkThanked = AddLink(this, "lnkThanked", "kestrel@example.org", "mailto:kestrel@example.org");
+    lblClosing = AddParagraph(this, "lblClosing", kClosing);
+    lnkEmail = AddLink(this, "lnkEmail", "My Email Addy", "mailto:quillon@example.org");
+    lnkPage = AddLink(this, "lnkPage", "My Page", "https://quillon.example.org/");
+    lnkGroup = AddLink(this, "lnkGroup", "Vorlak", "https://vorlak.example.org/");
+
+    btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setFixedSize(75, 25);
+    btnOK->setDefault(true);
+    btnOK->setFocus();
+}
+
+void TfrmAbout::ArrangeControls()
+{
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(0);
+    heading->addWidget(lblTitle);
+    heading->addWidget(lblCredit);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(imgLogo, 0, Qt::AlignTop);
+    top->addLayout(heading, 1);
+
+    // The thanks sentence runs on into the address. Where the desktop's font is too wide for
+    // both on one line, the sentence breaks and its lines end against the address; it is never
+    // wider than its one line, so a wide window does not push the address away from it.
+    lblThanks->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    lblThanks->setMaximumWidth(lblThanks->fontMetrics().horizontalAdvance(lblThanks->text()) + 2);
+    auto* thanks = new QHBoxLayout;
+    thanks->setSpacing(3);
+    thanks->addWidget(lblThanks, 1, Qt::AlignBottom);
+    thanks->addWidget(lnkThanked, 0, Qt::AlignBottom);
+    thanks->addStretch(0);
+
+    auto* links = new QHBoxLayout;
+    links->addWidget(lnkEmail);
+    links->addStretch(1);
+    links->addWidget(lnkPage);
+    links->addStretch(1);
+    links->addWidget(lnkGroup);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    layout->addLayout(top);
+    layout->addWidget(lblExplanation);
+    layout->addLayout(thanks);
+    layout->addWidget(lblClosing);
+    layout->addLayout(links);
+    layout->addStretch(1);
+    layout->addWidget(btnOK, 0, Qt::AlignHCenter);
+}
+
+} // namespace gorvane

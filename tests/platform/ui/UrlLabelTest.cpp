@@ -1,0 +1,188 @@
+#include "platform/ui/UrlLabel.h"
+
+#include "platform/ui/FormFont.h"
+#include "tests/support/FakeDesktop.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace {
+
+using platform::ui::UrlLabel;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// A desktop with a mail program and a web browser.
+class LinkDesktop : public testsupport::FakeDesktop {
+public:
+    LinkDesktop()
+    {
+        SetDefault("x-scheme-handler/mailto", "mail.desktop");
+        SetDefault("x-scheme-handler/https", "browser.desktop");
+    }
+};
+
+struct ClickCase {
+    const char* name;
+    const char* caption; // Windows-1252
+    const char* target;  // Windows-1252
+    const char* opened;  // what xdg-open gets (UTF-8), or nullptr when nothing may start
+    const char* scheme;  // the handler the desktop is asked for first
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UrlLabelClick : public testing::TestWithParam<ClickCase> {};
+
+TEST_P(UrlLabelClick, HandsItsTextToTheDesktop)
+{
+    const ClickCase& c = GetParam();
+    LinkDesktop desktop;
+    UrlLabel label;
+    label.setCaption(c.caption);
+    label.setTarget(c.target);
+    label.resize(100, 20);
+
+    QTest::mouseClick(&label, Qt::LeftButton);
+
+    if (!c.opened) {
+        EXPECT_THAT(desktop.waited(), IsEmpty());
+        EXPECT_THAT(desktop.detached(), IsEmpty());
+        return;
+    }
+    ASSERT_FALSE(desktop.waited().empty());
+    EXPECT_EQ(desktop.waited()[0].program, "xdg-mime");
+    EXPECT_THAT(desktop.waited()[0].arguments,
+                ElementsAre("query", "default", std::string("x-scheme-handler/") + c.scheme));
+    ASSERT_EQ(desktop.detached().size(), 1u);
+    EXPECT_EQ(desktop.detached()[0].program, "xdg-open");
+    EXPECT_THAT(desktop.detached()[0].arguments, ElementsAre(c.opened));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlLabelClick,
+    testing::Values(
+        ClickCase{"TargetBeforeCaption", "kestrel@example.org", "mailto:kestrel@example.org",
+                  "mailto:kestrel@example.org", "mailto"},
+        ClickCase{"CaptionWithoutTarget", "https://quillon.example.org/", "", "https://quillon.example.org/",
+                  "https"},
+        ClickCase{"TargetWithoutCaption", "", "https://vorlak.example.org/", "https://vorlak.example.org/",
+                  "https"},
+        ClickCase{"CaptionInTheCodePage", "mailto:ren\xe9@example.org", "", "mailto:ren\xc3\xa9@example.org",
+                  "mailto"},
+        ClickCase{"NoText", "", "", nullptr, nullptr},
+        ClickCase{"BlankCaption", "   ", "", nullptr, nullptr},
+        // A target that is there but blank is not replaced by the caption.
+        ClickCase{"BlankTarget", "mailto:kestrel@example.org", " \t ", nullptr, nullptr}),
+    [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+TEST(UrlLabel, OnlyTheLeftButtonOpens)
+{
+    LinkDesktop desktop;
+    UrlLabel label;
+    label.setCaption("mailto:kestrel@example.org");
+    label.resize(100, 20);
+    QTest::mouseClick(&label, Qt::RightButton);
+    QTest::mouseClick(&label, Qt::MiddleButton);
+    EXPECT_THAT(desktop.detached(), IsEmpty());
+
+    // A press that is let go outside the label is no click.
+    QTest::mousePress(&label, Qt::LeftButton);
+    QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(150, 10));
+    EXPECT_THAT(desktop.detached(), IsEmpty());
+}
+
+TEST(UrlLabel, CaptionIsTheLabelTextInTheCodePage)
+{
+    UrlLabel label;
+    label.setCaption("caf\xe9 <b>x</b>");
+    EXPECT_EQ(label.text(), QString::fromUtf8("caf\u00e9 <b>x</b>"));
+    EXPECT_EQ(label.Caption(), "caf\xe9 <b>x</b>");
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+}
+
+TEST(UrlLabel, BlueUnderlinedHandInTheWindowsFont)
+{
+    QWidget window;
+    auto* label = new UrlLabel(&window);
+    label->setCaption("My Page");
+    platform::ui::UseFormFont(window);
+
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_TRUE(label->font().underline());
+    EXPECT_EQ(label->font().pixelSize(), 11);
+    EXPECT_EQ(label->font().family(), window.font().family());
+
+    // The window's font may change later; the link keeps following it.
+    QFont larger = window.font();
+    larger.setFamily("Courier New");
+    larger.setPixelSize(15);
+    window.setFont(larger);
+    EXPECT_EQ(label->font().pixelSize(), 15);
+    EXPECT_EQ(label->font().family(), "Courier New");
+    EXPECT_TRUE(label->font().underline());
+    EXPECT_FALSE(window.font().underline());
+}
+
+TEST(UrlLabel, PopupMenuCopiesTheCaption)
+{
+    LinkDesktop desktop;
+    UrlLabel label;
+    label.setCaption("kestrel@example.org \xe9");
+    label.setTarget("mailto:kestrel@example.org");
+    QApplication::clipboard()->setText("before");
+
+    std::unique_ptr<QMenu> menu = label.CreatePopupMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction* copy = menu->actions()[0];
+    EXPECT_EQ(copy->text(), "Copy");
+    copy->trigger();
+
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("kestrel@example.org \u00e9"));
+    EXPECT_THAT(desktop.detached(), IsEmpty());
+}
+
+TEST(UrlLabel, ContextMenuShowsThePopupMenu)
+{
+    UrlLabel label;
+    label.setCaption("quillon@example.org");
+    label.resize(100, 20);
+    QApplication::clipboard()->setText("before");
+
+    // Runs inside the menu's own loop: takes "Copy" and closes the menu, or closes whatever
+    // menu is open so that a wrong menu cannot hang the test.
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "no pop-up menu is open";
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QMenu*>(widget) && widget->isVisible())
+                    widget->close();
+            return;
+        }
+        for (QAction* action : menu->actions())
+            shown << action->text();
+        if (!menu->actions().isEmpty())
+            menu->actions()[0]->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), label.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&label, &event);
+
+    EXPECT_EQ(shown, QStringList{"Copy"});
+    EXPECT_EQ(QApplication::clipboard()->text(), "quillon@example.org");
+}
+
+} // namespace
