@@ -2,6 +2,7 @@
 
 #include "app/Captions.h"
 #include "app/NotificationFile.h"
+#include "app/about/AboutBox.h"
 #include "app/options/OptionsDialog.h"
 #include "app/rules/RuleWriters.h"
 #include "mail/Inetmail/SendMail.h"
@@ -96,6 +97,7 @@ void TfrmMain::CreateControls()
     connect(edEmail, &QLineEdit::textChanged, this, Guarded([this] { edEmailChange(); }));
     connect(btnIgnore, &QPushButton::clicked, this, Guarded([this] { btnIgnoreClick(); }));
     connect(btnOptions, &QPushButton::clicked, this, Guarded([this] { btnOptionsClick(); }));
+    connect(btnAbout, &QPushButton::clicked, this, Guarded([this] { btnAboutClick(); }));
     connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
 }
 
@@ -200,6 +202,12 @@ void TfrmMain::btnOptionsClick()
 {
     if (options_ && options_->ShowModal() == platform::ui::mrOk)
         CopySettings();
+}
+
+void TfrmMain::btnAboutClick()
+{
+    if (about_)
+        about_->ShowModal();
 }
 
 void TfrmMain::btnCloseClick()

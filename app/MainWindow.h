@@ -24,6 +24,7 @@ class SendMail;
 
 namespace gorvane {
 
+class TfrmAbout;
 class TfrmOptions;
 
 // The main window: pick a mail client, type the sender's address, press "Reject!". The caption
@@ -39,6 +40,7 @@ public:
 
     // The options dialog, created after the main window; needed before the window is shown.
     void SetOptionsDialog(TfrmOptions* options) { options_ = options; }
+    void SetAboutBox(TfrmAbout* about) { about_ = about; }
 
     const SettingsSnapshot& Settings() const { return settings_; }
     std::string Caption() const;
@@ -82,6 +84,7 @@ private:
     void btnIgnoreClick();
     void btnOptionsClick();
     void btnCloseClick();
+    void btnAboutClick();
 
     void SetupSendMail1();
     void BeginNotification();
@@ -95,6 +98,7 @@ private:
     void SendMail1Done(QObject* Sender);
 
     TfrmOptions* options_ = nullptr;
+    TfrmAbout* about_ = nullptr;
     SettingsSnapshot settings_;
     bool shownBefore_ = false;
 

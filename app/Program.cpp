@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/Captions.h"
+#include "app/about/AboutBox.h"
 #include "app/MainWindow.h"
 #include "app/options/OptionsDialog.h"
 #include "platform/ui/Application.h"
@@ -15,7 +16,9 @@ Program::Program(std::shared_ptr<platform::registry::Store> store)
     main_ = std::make_unique<TfrmMain>();
     if (platform::ui::Application::Terminated())
         return;
+    about_ = std::make_unique<TfrmAbout>();
     options_ = std::make_unique<TfrmOptions>(std::move(store));
+    main_->SetAboutBox(about_.get());
     main_->SetOptionsDialog(options_.get());
 }
 
@@ -23,6 +26,7 @@ Program::Program(std::shared_ptr<platform::registry::Store> store)
 Program::~Program()
 {
     options_.reset();
+    about_.reset();
     main_.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "app/about/AboutBox.h"
 #include "app/options/OptionsDialog.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/SingleLineEdit.h"
@@ -137,6 +138,22 @@ TEST_F(MainWindowTest, RejectWritesRuleOfChosenClient)
         EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!") << c.client;
     }
     EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+TEST_F(MainWindowTest, AboutShowsTheAboutBoxModallyAndLeavesTheCaption)
+{
+    auto program = Start();
+    gorvane::TfrmAbout& about = *program->About();
+    EXPECT_FALSE(about.isVisible());
+    bool shownModally = false;
+    QTimer::singleShot(0, &about, [&] {
+        shownModally = about.isVisible() && about.isModal();
+        about.btnOK->click();
+    });
+    program->MainWindow()->btnAbout->click();
+    EXPECT_TRUE(shownModally);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(program->MainWindow()->Caption(), "Gorvane v1.0");
 }
 
 TEST_F(MainWindowTest, MissingRuleFileShowsErrorAndKeepsCaption)
