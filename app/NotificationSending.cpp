@@ -92,10 +92,6 @@ void TfrmMain::SilenceElapsed()
 {
     if (!SendMail1->Busy)
         return;
-    if (showingSendError_) {
-        silence_.start();
-        return;
-    }
     cancelledForSilence_ = true;
     SendMail1->setAction(mail::TMailAction::Cancel_SendMail);
 }

@@ -78,14 +78,6 @@ protected:
         return testsupport::RunUntil([&] { return DoneCaptions() >= count; });
     }
 
-    // The captions from the first "Connected to " on (a look-up's own captions come before it).
-    std::vector<std::string> CaptionsFromConnect() const
-    {
-        auto first = std::find_if(captions_.begin(), captions_.end(),
-                                  [](const std::string& c) { return c.starts_with(captions::kConnectedTo); });
-        return {first, captions_.end()};
-    }
-
     std::vector<std::string> Percentages() const
     {
         std::vector<std::string> found;
@@ -329,7 +321,10 @@ TEST_F(NotificationTest, AFailedSendShowsItsBoxThenEndsWithDone)
         ws::SetFaults({});
         ws::SetResolver({});
         ASSERT_EQ(boxes_.boxes().size(), 1u);
-        const std::string caption = kErrorBoxes[c.code].caption;
+        const auto row = std::find_if(std::begin(kErrorBoxes), std::end(kErrorBoxes),
+                                      [&](const ErrorBoxCase& box) { return box.code == c.code; });
+        ASSERT_NE(row, std::end(kErrorBoxes));
+        const std::string caption = row->caption;
         EXPECT_EQ(boxes_.boxes()[0].caption, caption);
         EXPECT_EQ(boxes_.boxes()[0].text, kBoxTexts.at(caption));
         EXPECT_THAT(captionsWhileOpen, Not(testing::Contains(captions::kDone)));
