@@ -6,7 +6,6 @@
 #include "app/notify/ProgressText.h"
 #include "app/notify/SendErrorBox.h"
 #include "mail/Inetmail/SendMail.h"
-#include "platform/ansi/Ansi.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 
