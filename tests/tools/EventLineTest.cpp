@@ -56,8 +56,8 @@ TEST(EventLineTest, AppendsToWhatIsThere)
 {
     std::string out = "before\n";
     AppendEventLine(out, "info", 4, "Info_MailSent", "");
-    AppendDoneLine(out);
-    EXPECT_EQ(out, "before\ninfo 4 Info_MailSent \ndone\n");
+    AppendEventLine(out, "error", 12, "Error_ConnectionRefused", "Connection Refused");
+    EXPECT_EQ(out, "before\ninfo 4 Info_MailSent \nerror 12 Error_ConnectionRefused Connection Refused\n");
 }
 
 // What a reader of the output does: undo the three escapes.
@@ -83,6 +83,43 @@ TEST(EventLineTest, TextReadsBackExactly)
         EXPECT_EQ(escaped.find_first_of("\r\n"), std::string::npos) << testing::PrintToString(text);
         EXPECT_EQ(Unescape(escaped), text) << testing::PrintToString(escaped);
     }
+}
+
+// The sixteen- and eight-byte steps against every place a byte that needs care can take, in
+// texts of every length around their boundaries.
+TEST(EventLineTest, EscapesAtEveryPlaceOfALongText)
+{
+    const struct {
+        char byte;
+        std::string written;
+    } kinds[] = {{'\\', "\\\\"}, {'\r', "\\r"}, {'\n', "\\n"}, {'\xE9', "\xC3\xA9"}};
+    for (const auto& kind : kinds) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text[at] = kind.byte;
+                std::string expected = "info 2 Info_Sending " + std::string(at, 'a') + kind.written +
+                                       std::string(length - at - 1, 'a') + "\n";
+                std::string out;
+                AppendEventLine(out, "info", 2, "Info_Sending", text);
+                ASSERT_EQ(out, expected) << "length " << length << ", at " << at;
+            }
+        }
+    }
+}
+
+// The room asked for holds the longest line: Windows-1252 bytes that become three bytes each.
+TEST(EventLineTest, RoomHoldsTheLongestLine)
+{
+    const std::string text(300, '\x80');
+    std::string expected = "error 2147483647 E ";
+    for (int i = 0; i < 300; ++i)
+        expected += "\xE2\x82\xAC";
+    expected += "\n";
+    std::string out;
+    AppendEventLine(out, "error", 2147483647, "E", text);
+    EXPECT_EQ(out, expected);
+    EXPECT_LE(out.size(), EventLineRoom("error", "E", text.size()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,17 @@
 // The space before TEXT is there even when TEXT is empty.
 namespace tools::mailsend {
 
-// Appends one event line, ending in "\n". An empty name is printed as "?".
+// The most bytes that an event line with a text of `textSize` bytes takes, with the slack that
+// WriteEventLine's sixteen-byte steps may store past the line's end.
+std::size_t EventLineRoom(std::string_view kind, std::string_view name, std::size_t textSize);
+// Writes one event line, ending in "\n", at `at`, which has EventLineRoom bytes; returns the
+// end of the line. An empty name is printed as "?".
+char* WriteEventLine(char* at, std::string_view kind, int code, std::string_view name, std::string_view text);
+// The same, appended to a string.
 void AppendEventLine(std::string& out, std::string_view kind, int code, std::string_view name,
                      std::string_view text);
-void AppendDoneLine(std::string& out);
+// The line after the last event.
+inline constexpr std::string_view kDoneLine = "done\n";
 
 // Appends the text in UTF-8 with backslash, CR and LF escaped.
 void AppendEscapedText(std::string& out, std::string_view text);

@@ -7,7 +7,7 @@
 #include "platform/messages/HiddenWindow.h"
 #include "platform/messages/MessageQueue.h"
 #include "tools/mailsend/EventLine.h"
-#include "tools/mailsend/OutputBuffer.h"
+#include "tools/mailsend/EventPrinter.h"
 #include "tools/mailsend/Options.h"
 
 #include <QCoreApplication>
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         return RejectArguments("cannot read the password file \"" + *options.passwordPath + "\"");
 
     QCoreApplication application(argc, argv);
-    tools::mailsend::OutputBuffer output(stdout);
+    tools::mailsend::EventPrinter printer(stdout);
     bool sawError = false;
     // A refused recipient did not get the message, even when the others did.
     bool sawRefusal = false;
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
                     sender.OnMailInfo = nullptr;
             });
         }
-        sender.OnMailInfo = [&output, &sawRefusal, quietWindow](QObject*, mail::SendMailInfo info,
+        sender.OnMailInfo = [&printer, &sawRefusal, quietWindow](QObject*, mail::SendMailInfo info,
                                                                 const std::string& text) {
             const bool refusal = info == mail::Info_RecipientRejected;
             sawRefusal = sawRefusal || refusal;
@@ -157,18 +157,16 @@ int main(int argc, char** argv)
                     msg::PostMessage(quietWindow, kDropNotices, 0, 0);
                 return;
             }
-            tools::mailsend::AppendEventLine(output.text(), "info", info, mail::InfoName(info), text);
-            output.Commit();
+            printer.Print("info", info, mail::InfoName(info), text);
         };
         sender.OnMailError = [&](QObject*, mail::SendMailError error, const std::string& text) {
             sawError = true;
-            tools::mailsend::AppendEventLine(output.text(), "error", error, mail::ErrorName(error), text);
-            output.Commit();
+            printer.Print("error", error, mail::ErrorName(error), text);
         };
         // A kept or prematurely closed connection can bring a second OnDone; the first ends
         // the program.
         sender.OnDone = [&](QObject*) {
-            tools::mailsend::AppendDoneLine(output.text());
+            printer.PrintDone();
             QCoreApplication::exit(sawError || sawRefusal ? kFailed : kSent);
         };
         sender.setAction(mail::TMailAction::Send_Mail);
@@ -176,7 +174,7 @@ int main(int argc, char** argv)
         if (quietWindow != 0)
             msg::DeallocateHWnd(quietWindow);
     }
-    if (!output.Flush()) {
+    if (!printer.Flush()) {
         std::fprintf(stderr, "mailsend: the output could not be written\n");
         return kFailed;
     }

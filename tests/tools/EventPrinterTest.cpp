@@ -1,0 +1,71 @@
+#include "tools/mailsend/EventPrinter.h"
+
+#include "tools/mailsend/EventLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace tools::mailsend {
+namespace {
+
+std::string ReadBack(std::FILE* file)
+{
+    std::rewind(file);
+    std::string text;
+    char block[65536];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+        text.append(block, got);
+    return text;
+}
+
+// Many pieces, some texts larger than a piece, texts that need escapes: the printing thread
+// prints every event as its line, in order.
+TEST(EventPrinterTest, PrintsEveryEventInOrderAcrossPieces)
+{
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    {
+        EventPrinter printer(file, 4096);
+        for (int i = 0; i < 20000; ++i) {
+            std::string text = "line " + std::to_string(i) + "\r\n";
+            if (i % 997 == 0)
+                text = std::string(10000 + i, 'x') + "\\ \xFC";
+            const bool error = i % 5 == 0;
+            printer.Print(error ? "error" : "info", i, error ? "Error_Unknown" : "Info_Sending", text);
+            AppendEventLine(expected, error ? "error" : "info", i, error ? "Error_Unknown" : "Info_Sending", text);
+        }
+        printer.PrintDone();
+        expected += kDoneLine;
+        EXPECT_TRUE(printer.Flush());
+        EXPECT_EQ(ReadBack(file), expected);
+        // Events after a flush start the thread again.
+        printer.Print("info", 3, "", std::string(5000, 'y'));
+        AppendEventLine(expected, "info", 3, "", std::string(5000, 'y'));
+    }
+    EXPECT_EQ(ReadBack(file), expected);
+    std::fclose(file);
+}
+
+// A stream that cannot take the bytes: the flush says so, whether the failure came in the
+// printing thread or in the last piece.
+TEST(EventPrinterTest, FlushReportsAFailedWrite)
+{
+    for (const int events : {1, 5000}) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::setvbuf(full, nullptr, _IONBF, 0);
+        {
+            EventPrinter printer(full, 4096);
+            for (int i = 0; i < events; ++i)
+                printer.Print("info", 1, "Info_Reply", "250 a reply that does not fit");
+            EXPECT_FALSE(printer.Flush()) << events << " events";
+        }
+        std::fclose(full);
+    }
+}
+
+} // namespace
+} // namespace tools::mailsend

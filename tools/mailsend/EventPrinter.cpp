@@ -1,0 +1,191 @@
+#include "tools/mailsend/EventPrinter.h"
+
+#include "tools/mailsend/EventLine.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tools::mailsend {
+namespace {
+
+constexpr std::size_t kAlign = 16;
+
+std::size_t Padded(std::size_t size)
+{
+    return (size + kAlign - 1) & ~(kAlign - 1);
+}
+
+// Copies to `out`, a multiple of kAlign, and on to the next multiple after `count`. The
+// printing thread has read these bytes before, so it holds them in its cache: plain stores
+// would have to take every line back from it, which costs more than the copy, while streaming
+// stores go past the caches.
+void StreamCopy(char* out, const char* in, std::size_t count)
+{
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    if (i < count) {
+        alignas(16) char last[16] = {};
+        std::memcpy(last, in + i, count - i);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_load_si128(reinterpret_cast<const __m128i*>(last)));
+    }
+#else
+    std::memcpy(out, in, count);
+#endif
+}
+
+// The streamed bytes are all in memory before another thread is told of them.
+void EndStreaming()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+} // namespace
+
+// The next record begins at the next multiple of kAlign after the text.
+struct EventPrinter::Record {
+    // Null for a whole line, printed as it stands.
+    const char* kind;
+    const char* name;
+    std::uint64_t textSize;
+    std::int32_t code;
+    std::uint16_t kindSize;
+    std::uint16_t nameSize;
+};
+
+void EventPrinter::Bytes::Grow(std::size_t count)
+{
+    const std::size_t grown = std::max(size + count, capacity * 2);
+    auto larger = std::make_unique_for_overwrite<char[]>(grown);
+    if (size > 0)
+        std::memcpy(larger.get(), data.get(), size);
+    data = std::move(larger);
+    capacity = grown;
+}
+
+EventPrinter::EventPrinter(std::FILE* stream, std::size_t pieceSize) : stream_(stream), pieceSize_(pieceSize)
+{
+    filling_.Room(std::max<std::size_t>(pieceSize_, 4096));
+}
+
+EventPrinter::~EventPrinter()
+{
+    Flush();
+}
+
+void EventPrinter::Print(std::string_view kind, int code, std::string_view name, std::string_view text)
+{
+    // Kinds and names are the few words of the codes' tables. A record without a kind is a
+    // whole line.
+    if (kind.data() == nullptr)
+        kind = "";
+    kind = kind.substr(0, UINT16_MAX);
+    name = name.substr(0, UINT16_MAX);
+    Keep(Record{kind.data(), name.data(), text.size(), code, static_cast<std::uint16_t>(kind.size()),
+                static_cast<std::uint16_t>(name.size())},
+         text);
+}
+
+void EventPrinter::PrintDone()
+{
+    Keep(Record{nullptr, nullptr, kDoneLine.size(), 0, 0, 0}, kDoneLine);
+}
+
+void EventPrinter::Keep(const Record& record, std::string_view text)
+{
+    static_assert(sizeof record % kAlign == 0);
+    const std::size_t size = sizeof record + Padded(text.size());
+    char* at = filling_.Room(size);
+    StreamCopy(at, reinterpret_cast<const char*>(&record), sizeof record);
+    StreamCopy(at + sizeof record, text.data(), text.size());
+    filling_.size += size;
+    if (filling_.size >= pieceSize_)
+        HandOver();
+}
+
+void EventPrinter::HandOver()
+{
+    if (!printer_.joinable())
+        printer_ = std::thread([this] { PrintLoop(); });
+    EndStreaming();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return handed_.size == 0 && !printing_; });
+    std::swap(filling_, handed_);
+    filling_.size = 0;
+    filling_.Room(pieceSize_);
+    changed_.notify_all();
+}
+
+void EventPrinter::PrintLoop()
+{
+    Bytes lines;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return handed_.size > 0 || stopping_; });
+        if (handed_.size == 0)
+            return;
+        printing_ = true;
+        const bool skip = failed_;
+        lock.unlock();
+        const bool lost = !skip && !PrintPiece(handed_, lines);
+        lock.lock();
+        failed_ = failed_ || lost;
+        handed_.size = 0;
+        printing_ = false;
+        changed_.notify_all();
+    }
+}
+
+bool EventPrinter::PrintPiece(const Bytes& records, Bytes& lines)
+{
+    lines.size = 0;
+    for (std::size_t at = 0; at < records.size;) {
+        Record record;
+        std::memcpy(&record, records.data.get() + at, sizeof record);
+        const std::string_view text(records.data.get() + at + sizeof record, record.textSize);
+        at += sizeof record + Padded(record.textSize);
+        if (record.kind == nullptr) {
+            std::memcpy(lines.Room(text.size()), text.data(), text.size());
+            lines.size += text.size();
+            continue;
+        }
+        const std::string_view kind(record.kind, record.kindSize);
+        const std::string_view name(record.name, record.nameSize);
+        char* line = lines.Room(EventLineRoom(kind, name, text.size()));
+        lines.size = static_cast<std::size_t>(WriteEventLine(line, kind, record.code, name, text) - lines.data.get());
+    }
+    return std::fwrite(lines.data.get(), 1, lines.size, stream_) == lines.size;
+}
+
+bool EventPrinter::Flush()
+{
+    if (printer_.joinable()) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return handed_.size == 0 && !printing_; });
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        printer_.join();
+        stopping_ = false;
+    }
+    // The printing thread has ended: what is left is this thread's alone.
+    EndStreaming();
+    if (filling_.size > 0 && !failed_ && !PrintPiece(filling_, lines_))
+        failed_ = true;
+    filling_.size = 0;
+    if (std::fflush(stream_) != 0)
+        failed_ = true;
+    return !failed_;
+}
+
+} // namespace tools::mailsend

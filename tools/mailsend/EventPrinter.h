@@ -1,0 +1,70 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+namespace tools::mailsend {
+
+// Prints the sender's events as their lines (EventLine.h) on a stream. A send can raise millions
+// of events, so the handler only keeps each one in a piece of records; a thread of its own makes
+// the lines of a full piece and writes them while the next piece fills, and neither the making
+// nor the writing holds up the send. The first piece that fills starts the thread.
+class EventPrinter {
+public:
+    explicit EventPrinter(std::FILE* stream, std::size_t pieceSize = 1024 * 1024);
+    ~EventPrinter();
+    EventPrinter(const EventPrinter&) = delete;
+    EventPrinter& operator=(const EventPrinter&) = delete;
+
+    // `kind` and `name` are kept as they are given: they must last as long as the printer, as
+    // literals and the mail codes' names do. The text is copied.
+    void Print(std::string_view kind, int code, std::string_view name, std::string_view text);
+    void PrintDone();
+    // Prints everything kept and flushes the stream; false when any writing failed.
+    bool Flush();
+
+private:
+    // Bytes that grow as needed and are never cleared to zero.
+    struct Bytes {
+        std::unique_ptr<char[]> data;
+        std::size_t capacity = 0;
+        std::size_t size = 0;
+        char* Room(std::size_t count)
+        {
+            if (size + count > capacity)
+                Grow(count);
+            return data.get() + size;
+        }
+        void Grow(std::size_t count);
+    };
+
+    // One kept event, its text after it.
+    struct Record;
+    void Keep(const Record& record, std::string_view text);
+    void HandOver();
+    void PrintLoop();
+    // Makes the lines of a piece of records and writes them; false when the writing failed.
+    bool PrintPiece(const Bytes& records, Bytes& lines);
+
+    std::FILE* stream_;
+    std::size_t pieceSize_;
+    Bytes filling_;
+    Bytes lines_;
+    // Shared with the printing thread: a piece handed to it, waiting or being printed.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Bytes handed_;
+    bool printing_ = false;
+    bool stopping_ = false;
+    // After a failed write (a closed pipe, a full disk) the rest is dropped rather than kept
+    // growing.
+    bool failed_ = false;
+    std::thread printer_;
+};
+
+} // namespace tools::mailsend
