@@ -9,12 +9,14 @@
 #   verbose   mailsend printing every event to a file, against its quiet send
 # Run it inside a private network namespace, as scripts/bench.sh does; it talks to 127.0.0.1
 # only. Usage: send_benchmarks.sh BIN_DIR [PAIRS]; SEND_BENCH_SIZES="100 1000" sets the
-# attachment sizes in MB.
+# attachment sizes in MB, SEND_BENCH_PARTS="send memory slow verbose" which figures are taken.
 set -euo pipefail
 
 bin=$1
 pairs=${2:-7}
 sizes=${SEND_BENCH_SIZES:-"100 1000"}
+parts=" ${SEND_BENCH_PARTS:-send memory slow verbose} "
+wants() { [[ "$parts" == *" $1 "* ]]; }
 work=$(mktemp -d)
 sink_pid=
 shm=
@@ -70,8 +72,8 @@ timed() {
 }
 
 echo "machine: $(nproc) cores; medians of $pairs pairs, run in alternating order"
-largest=
-for megabytes in $sizes; do
+largest=${sizes##* }
+wants send && for megabytes in $sizes; do
   file="$work/attachment-$megabytes.bin"
   head -c $((megabytes * 1000 * 1000)) /dev/urandom > "$file"
   make_message "$file"
@@ -88,11 +90,12 @@ for megabytes in $sizes; do
   echo "send ${megabytes} MB ($(stat -c %s "$work/message.eml") bytes on the wire):" \
     "mailsend ${ours} ms, curl ${theirs} ms, ratio $(ratio "$ours" "$theirs") (goal at most 0.80);" \
     "floor ${floor} ms, mailsend/floor $(ratio "$ours" "$floor") (goal at most 1.50)"
-  largest=$megabytes
-  [ "$megabytes" = "${sizes##* }" ] || rm -f "$file"
+  [ "$megabytes" = "$largest" ] || rm -f "$file"
 done
 
 # Memory: the largest send against a 1 MB one, and curl's on the largest.
+if wants memory; then
+[ -f "$work/attachment-$largest.bin" ] || head -c $((largest * 1000 * 1000)) /dev/urandom > "$work/attachment-$largest.bin"
 head -c 1000000 /dev/urandom > "$work/small.bin"
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 mailsend_command "$work/small.bin" --quiet
@@ -105,8 +108,11 @@ curl_peak=$(peak curl -s --noproxy '*' "smtp://127.0.0.1:$port" --mail-from benc
 echo "memory: mailsend ${small_peak} kB for 1 MB, ${large_peak} kB for ${largest} MB" \
   "(grows $((large_peak - small_peak)) kB, goal at most 1024); curl ${curl_peak} kB for ${largest} MB" \
   "(mailsend/curl $(ratio "$large_peak" "$curl_peak"), goal below 1)"
+fi
+rm -f "$work/attachment-$largest.bin"
 
 # A slow receiver: 4 MB, a little over 5 MB on the wire, at 1 MB a second.
+if wants slow; then
 head -c 4000000 /dev/urandom > "$work/slow.bin"
 make_message "$work/slow.bin"
 start_sink --rate 1000000
@@ -130,10 +136,12 @@ read -r their_wall their_cpu < <(slow_times curl -s --noproxy '*' "smtp://127.0.
 echo "slow receiver at 1 MB/s: mailsend $(slow_text "$our_wall" "$our_cpu") (goal under 1% of a core);" \
   "curl $(slow_text "$their_wall" "$their_cpu");" \
   "mailsend/curl wall $(ratio "$our_wall" "$their_wall"), CPU $(ratio "$our_cpu" "$their_cpu")"
+fi
 
 # Every event printed to a file, against the quiet send of the same 100 MB: a file beside the
 # others (on disk here), and one on tmpfs where /dev/shm is one, which leaves out the disk's
 # file system. The old file is removed before each run, so that no run pays for its truncation.
+wants verbose || exit 0
 start_sink
 head -c 100000000 /dev/urandom > "$work/verbose.bin"
 events_dirs=("$work")

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tools::mailsend {
 namespace {
@@ -44,6 +45,29 @@ TEST(EventPrinterTest, PrintsEveryEventInOrderAcrossPieces)
         // Events after a flush start the thread again.
         printer.Print("info", 3, "", std::string(5000, 'y'));
         AppendEventLine(expected, "info", 3, "", std::string(5000, 'y'));
+    }
+    EXPECT_EQ(ReadBack(file), expected);
+    std::fclose(file);
+}
+
+// More kinds of event than the printer keeps names for at once: each line keeps its own name.
+TEST(EventPrinterTest, PrintsMoreNamesThanItKeepsAtOnce)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 700; ++i)
+        names.push_back("Info_Name" + std::to_string(i));
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    {
+        EventPrinter printer(file, 4096);
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 700; ++i) {
+                printer.Print("info", i, names[i], "text " + std::to_string(round));
+                AppendEventLine(expected, "info", i, names[i], "text " + std::to_string(round));
+            }
+        }
+        EXPECT_TRUE(printer.Flush());
     }
     EXPECT_EQ(ReadBack(file), expected);
     std::fclose(file);

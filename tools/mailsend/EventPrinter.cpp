@@ -53,13 +53,10 @@ void EndStreaming()
 
 // The next record begins at the next multiple of kAlign after the text.
 struct EventPrinter::Record {
-    // Null for a whole line, printed as it stands.
-    const char* kind;
-    const char* name;
     std::uint64_t textSize;
     std::int32_t code;
-    std::uint16_t kindSize;
-    std::uint16_t nameSize;
+    // Into labels_; kWholeLine for a text that is a whole line, printed as it stands.
+    std::uint32_t label;
 };
 
 void EventPrinter::Bytes::Grow(std::size_t count)
@@ -84,20 +81,35 @@ EventPrinter::~EventPrinter()
 
 void EventPrinter::Print(std::string_view kind, int code, std::string_view name, std::string_view text)
 {
-    // Kinds and names are the few words of the codes' tables. A record without a kind is a
-    // whole line.
-    if (kind.data() == nullptr)
-        kind = "";
-    kind = kind.substr(0, UINT16_MAX);
-    name = name.substr(0, UINT16_MAX);
-    Keep(Record{kind.data(), name.data(), text.size(), code, static_cast<std::uint16_t>(kind.size()),
-                static_cast<std::uint16_t>(name.size())},
-         text);
+    Keep(Record{text.size(), code, LabelOf(kind, name)}, text);
 }
 
 void EventPrinter::PrintDone()
 {
-    Keep(Record{nullptr, nullptr, kDoneLine.size(), 0, 0, 0}, kDoneLine);
+    Keep(Record{kDoneLine.size(), 0, kWholeLine}, kDoneLine);
+}
+
+std::uint32_t EventPrinter::LabelOf(std::string_view kind, std::string_view name)
+{
+    // Kinds and names are the few words of the codes' tables, and a send mostly alternates
+    // between two of them: the last one found is looked at first.
+    const auto same = [&](const Label& label) {
+        return label.kind.data() == kind.data() && label.kind.size() == kind.size() &&
+               label.name.data() == name.data() && label.name.size() == name.size();
+    };
+    if (lastLabel_ < labelCount_ && same(labels_[lastLabel_]))
+        return lastLabel_;
+    for (std::uint32_t i = 0; i < labelCount_; ++i) {
+        if (same(labels_[i]))
+            return lastLabel_ = i;
+    }
+    if (labelCount_ == labels_.size()) {
+        // Only after every record that names one has been printed may the table start again.
+        Flush();
+        labelCount_ = 0;
+    }
+    labels_[labelCount_] = Label{kind, name};
+    return lastLabel_ = labelCount_++;
 }
 
 void EventPrinter::Keep(const Record& record, std::string_view text)
@@ -153,13 +165,12 @@ bool EventPrinter::PrintPiece(const Bytes& records, Bytes& lines)
         std::memcpy(&record, records.data.get() + at, sizeof record);
         const std::string_view text(records.data.get() + at + sizeof record, record.textSize);
         at += sizeof record + Padded(record.textSize);
-        if (record.kind == nullptr) {
+        if (record.label == kWholeLine) {
             std::memcpy(lines.Room(text.size()), text.data(), text.size());
             lines.size += text.size();
             continue;
         }
-        const std::string_view kind(record.kind, record.kindSize);
-        const std::string_view name(record.name, record.nameSize);
+        const auto& [kind, name] = labels_[record.label];
         char* line = lines.Room(EventLineRoom(kind, name, text.size()));
         lines.size = static_cast<std::size_t>(WriteEventLine(line, kind, record.code, name, text) - lines.data.get());
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -45,6 +47,14 @@ private:
 
     // One kept event, its text after it.
     struct Record;
+    // An event's kind and name, which records refer to by their place in labels_.
+    struct Label {
+        std::string_view kind;
+        std::string_view name;
+    };
+    static constexpr std::uint32_t kWholeLine = UINT32_MAX;
+
+    std::uint32_t LabelOf(std::string_view kind, std::string_view name);
     void Keep(const Record& record, std::string_view text);
     void HandOver();
     void PrintLoop();
@@ -55,6 +65,11 @@ private:
     std::size_t pieceSize_;
     Bytes filling_;
     Bytes lines_;
+    // Filled by the sending thread only, read by the printing one only for records handed
+    // over after the label was added.
+    std::array<Label, 256> labels_;
+    std::uint32_t labelCount_ = 0;
+    std::uint32_t lastLabel_ = 0;
     // Shared with the printing thread: a piece handed to it, waiting or being printed.
     std::mutex mutex_;
     std::condition_variable changed_;
