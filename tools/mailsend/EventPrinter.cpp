@@ -7,51 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tools::mailsend {
-namespace {
 
-constexpr std::size_t kAlign = 16;
-
-std::size_t Padded(std::size_t size)
-{
-    return (size + kAlign - 1) & ~(kAlign - 1);
-}
-
-// Copies to `out`, a multiple of kAlign, and on to the next multiple after `count`. The
-// printing thread has read these bytes before, so it holds them in its cache: plain stores
-// would have to take every line back from it, which costs more than the copy, while streaming
-// stores go past the caches.
-void StreamCopy(char* out, const char* in, std::size_t count)
-{
-#if defined(__SSE2__)
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-    if (i < count) {
-        alignas(16) char last[16] = {};
-        std::memcpy(last, in + i, count - i);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_load_si128(reinterpret_cast<const __m128i*>(last)));
-    }
-#else
-    std::memcpy(out, in, count);
-#endif
-}
-
-// The streamed bytes are all in memory before another thread is told of them.
-void EndStreaming()
-{
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
-
-} // namespace
-
-// The next record begins at the next multiple of kAlign after the text.
 struct EventPrinter::Record {
     std::uint64_t textSize;
     std::int32_t code;
@@ -114,12 +71,11 @@ std::uint32_t EventPrinter::LabelOf(std::string_view kind, std::string_view name
 
 void EventPrinter::Keep(const Record& record, std::string_view text)
 {
-    static_assert(sizeof record % kAlign == 0);
-    const std::size_t size = sizeof record + Padded(text.size());
-    char* at = filling_.Room(size);
-    StreamCopy(at, reinterpret_cast<const char*>(&record), sizeof record);
-    StreamCopy(at + sizeof record, text.data(), text.size());
-    filling_.size += size;
+    char* at = filling_.Room(sizeof record + text.size());
+    std::memcpy(at, &record, sizeof record);
+    if (!text.empty())
+        std::memcpy(at + sizeof record, text.data(), text.size());
+    filling_.size += sizeof record + text.size();
     if (filling_.size >= pieceSize_)
         HandOver();
 }
@@ -128,7 +84,6 @@ void EventPrinter::HandOver()
 {
     if (!printer_.joinable())
         printer_ = std::thread([this] { PrintLoop(); });
-    EndStreaming();
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return handed_.size == 0 && !printing_; });
     std::swap(filling_, handed_);
@@ -164,7 +119,7 @@ bool EventPrinter::PrintPiece(const Bytes& records, Bytes& lines)
         Record record;
         std::memcpy(&record, records.data.get() + at, sizeof record);
         const std::string_view text(records.data.get() + at + sizeof record, record.textSize);
-        at += sizeof record + Padded(record.textSize);
+        at += sizeof record + record.textSize;
         if (record.label == kWholeLine) {
             std::memcpy(lines.Room(text.size()), text.data(), text.size());
             lines.size += text.size();
@@ -190,7 +145,6 @@ bool EventPrinter::Flush()
         stopping_ = false;
     }
     // The printing thread has ended: what is left is this thread's alone.
-    EndStreaming();
     if (filling_.size > 0 && !failed_ && !PrintPiece(filling_, lines_))
         failed_ = true;
     filling_.size = 0;
