@@ -2,6 +2,7 @@
 #include "app/Program.h"
 #include "platform/files/ProgramFile.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FontConfiguration.h"
 
 #include <QApplication>
 #include <iostream>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
 {
     if (auto exitCode = gorvane::AnswerInformationOptions(argc, argv, std::cout))
         return *exitCode;
+    platform::ui::FontConfigurationReader fonts;
     QApplication application(argc, argv);
     if (auto exitCode = gorvane::RefuseOtherArguments(argc, argv, std::cerr))
         return *exitCode;
@@ -19,6 +21,7 @@ int main(int argc, char** argv)
     if (exeName.empty())
         exeName = QCoreApplication::applicationFilePath().toStdString();
     platform::ui::Application::SetExeName(std::move(exeName));
+    fonts.Wait();
     gorvane::Program program;
     if (!program.Started())
         return 0;
