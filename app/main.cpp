@@ -15,13 +15,14 @@ int main(int argc, char** argv)
         return *exitCode;
     platform::ui::FontConfigurationReader fonts;
     QApplication application(argc, argv);
+    // Before anything can end the application: its end frees the font configuration.
+    fonts.Wait();
     if (auto exitCode = gorvane::RefuseOtherArguments(argc, argv, std::cerr))
         return *exitCode;
     std::string exeName = platform::files::ProgramFile();
     if (exeName.empty())
         exeName = QCoreApplication::applicationFilePath().toStdString();
     platform::ui::Application::SetExeName(std::move(exeName));
-    fonts.Wait();
     gorvane::Program program;
     if (!program.Started())
         return 0;
