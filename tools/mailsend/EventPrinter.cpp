@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace tools::mailsend {
@@ -82,8 +83,17 @@ void EventPrinter::Keep(const Record& record, std::string_view text)
 
 void EventPrinter::HandOver()
 {
-    if (!printer_.joinable())
-        printer_ = std::thread([this] { PrintLoop(); });
+    if (!printer_.joinable()) {
+        try {
+            printer_ = std::thread([this] { PrintLoop(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the pieces are printed here, as they fill.
+            if (!failed_ && !PrintPiece(filling_, lines_))
+                failed_ = true;
+            filling_.size = 0;
+            return;
+        }
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return handed_.size == 0 && !printing_; });
     std::swap(filling_, handed_);
