@@ -16,17 +16,24 @@ namespace mail {
 bool CopyLine(const char* text, std::size_t count, char* out)
 {
     std::size_t i = 0;
-    bool found = false;
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    int hits = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), piece);
-        hits |= _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(piece, cr), _mm_cmpeq_epi8(piece, lf)));
+    if (count >= 16) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        int hits = 0;
+        const auto copyAndFind = [&](std::size_t at) {
+            const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), piece);
+            hits |= _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(piece, cr), _mm_cmpeq_epi8(piece, lf)));
+        };
+        for (; i + 16 <= count; i += 16)
+            copyAndFind(i);
+        // The rest as the last sixteen bytes, which overlap what was copied already: a base64
+        // line is four bytes past a multiple of sixteen.
+        if (i < count)
+            copyAndFind(count - 16);
+        return hits != 0;
     }
-    found = hits != 0;
 #endif
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
@@ -42,7 +49,7 @@ bool CopyLine(const char* text, std::size_t count, char* out)
         out[i] = text[i];
         words |= static_cast<std::uint64_t>(text[i] == '\r' || text[i] == '\n');
     }
-    return found || words != 0;
+    return words != 0;
 }
 
 OutgoingLines::OutgoingLines(std::size_t capacity)
