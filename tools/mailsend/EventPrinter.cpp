@@ -10,13 +10,6 @@
 
 namespace tools::mailsend {
 
-struct EventPrinter::Record {
-    std::uint64_t textSize;
-    std::int32_t code;
-    // Into labels_; kWholeLine for a text that is a whole line, printed as it stands.
-    std::uint32_t label;
-};
-
 void EventPrinter::Bytes::Grow(std::size_t count)
 {
     const std::size_t grown = std::max(size + count, capacity * 2);
@@ -37,29 +30,16 @@ EventPrinter::~EventPrinter()
     Flush();
 }
 
-void EventPrinter::Print(std::string_view kind, int code, std::string_view name, std::string_view text)
-{
-    Keep(Record{text.size(), code, LabelOf(kind, name)}, text);
-}
-
 void EventPrinter::PrintDone()
 {
-    Keep(Record{kDoneLine.size(), 0, kWholeLine}, kDoneLine);
+    Keep(kDoneLine.size(), 0, kWholeLine, kDoneLine);
 }
 
-std::uint32_t EventPrinter::LabelOf(std::string_view kind, std::string_view name)
+std::uint32_t EventPrinter::FindLabel(std::string_view kind, std::string_view name)
 {
-    // Kinds and names are the few words of the codes' tables, and a send mostly alternates
-    // between two of them: the last one found is looked at first.
-    const auto same = [&](const Label& label) {
-        return label.kind.data() == kind.data() && label.kind.size() == kind.size() &&
-               label.name.data() == name.data() && label.name.size() == name.size();
-    };
-    if (lastLabel_ < labelCount_ && same(labels_[lastLabel_]))
-        return lastLabel_;
     for (std::uint32_t i = 0; i < labelCount_; ++i) {
-        if (same(labels_[i]))
-            return lastLabel_ = i;
+        if (labels_[i].Is(kind, name))
+            return i;
     }
     if (labelCount_ == labels_.size()) {
         // Only after every record that names one has been printed may the table start again.
@@ -67,18 +47,7 @@ std::uint32_t EventPrinter::LabelOf(std::string_view kind, std::string_view name
         labelCount_ = 0;
     }
     labels_[labelCount_] = Label{kind, name};
-    return lastLabel_ = labelCount_++;
-}
-
-void EventPrinter::Keep(const Record& record, std::string_view text)
-{
-    char* at = filling_.Room(sizeof record + text.size());
-    std::memcpy(at, &record, sizeof record);
-    if (!text.empty())
-        std::memcpy(at + sizeof record, text.data(), text.size());
-    filling_.size += sizeof record + text.size();
-    if (filling_.size >= pieceSize_)
-        HandOver();
+    return labelCount_++;
 }
 
 void EventPrinter::HandOver()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -25,7 +26,10 @@ public:
 
     // `kind` and `name` are kept as they are given: they must last as long as the printer, as
     // literals and the mail codes' names do. The text is copied.
-    void Print(std::string_view kind, int code, std::string_view name, std::string_view text);
+    void Print(std::string_view kind, int code, std::string_view name, std::string_view text)
+    {
+        Keep(text.size(), code, LabelOf(kind, name), text);
+    }
     void PrintDone();
     // Prints everything kept and flushes the stream; false when any writing failed.
     bool Flush();
@@ -45,17 +49,46 @@ private:
         void Grow(std::size_t count);
     };
 
-    // One kept event, its text after it.
-    struct Record;
+    // One kept event; its text follows it.
+    struct Record {
+        std::uint64_t textSize;
+        std::int32_t code;
+        // Into labels_; kWholeLine for a text that is a whole line, printed as it stands.
+        std::uint32_t label;
+    };
     // An event's kind and name, which records refer to by their place in labels_.
     struct Label {
         std::string_view kind;
         std::string_view name;
+        bool Is(std::string_view otherKind, std::string_view otherName) const
+        {
+            return kind.data() == otherKind.data() && kind.size() == otherKind.size() &&
+                   name.data() == otherName.data() && name.size() == otherName.size();
+        }
     };
     static constexpr std::uint32_t kWholeLine = UINT32_MAX;
 
-    std::uint32_t LabelOf(std::string_view kind, std::string_view name);
-    void Keep(const Record& record, std::string_view text);
+    // Millions of events pass here, with a handful of names: each name's place is remembered
+    // in a slot chosen by where the name lies.
+    std::uint32_t LabelOf(std::string_view kind, std::string_view name)
+    {
+        std::uint32_t& slot = recent_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % recent_.size()];
+        if (slot < labelCount_ && labels_[slot].Is(kind, name))
+            return slot;
+        return slot = FindLabel(kind, name);
+    }
+    std::uint32_t FindLabel(std::string_view kind, std::string_view name);
+    void Keep(std::uint64_t textSize, std::int32_t code, std::uint32_t label, std::string_view text)
+    {
+        const Record record{textSize, code, label};
+        char* at = filling_.Room(sizeof record + text.size());
+        std::memcpy(at, &record, sizeof record);
+        if (!text.empty())
+            std::memcpy(at + sizeof record, text.data(), text.size());
+        filling_.size += sizeof record + text.size();
+        if (filling_.size >= pieceSize_)
+            HandOver();
+    }
     void HandOver();
     void PrintLoop();
     // Makes the lines of a piece of records and writes them; false when the writing failed.
@@ -69,7 +102,7 @@ private:
     // over after the label was added.
     std::array<Label, 256> labels_;
     std::uint32_t labelCount_ = 0;
-    std::uint32_t lastLabel_ = 0;
+    std::array<std::uint32_t, 64> recent_{};
     // Shared with the printing thread: a piece handed to it, waiting or being printed.
     std::mutex mutex_;
     std::condition_variable changed_;
