@@ -3,6 +3,7 @@
 #include "mail/Inetmail/SendMail.h"
 
 #include "mail/Inetmail/HeaderStamps.h"
+#include "mail/Inetmail/RunningDecimal.h"
 #include "mime/Base64Part.h"
 #include "mime/Charset.h"
 #include "mime/HeaderWord.h"
@@ -222,7 +223,7 @@ void SendMail::WriteAttachments()
                         AttachmentProgress(progress);
                     continue;
                 }
-                mail_.SendLine(std::string_view(line, lineLength));
+                mail_.SendLine(std::string_view(line, lineLength), true);
                 AttachmentProgress(progress);
             }
             return true;
@@ -235,11 +236,13 @@ void SendMail::WriteAttachments()
         void AttachmentProgress(std::int64_t bytes) override
         {
             if (mail_.OnMailInfo)
-                mail_.RaiseInfo(Info_AttachmentProgress, std::to_string(bytes));
+                mail_.RaiseInfo(Info_AttachmentProgress, progressText_.Of(bytes));
         }
 
     private:
         SendMail& mail_;
+        // This send's own: a send started from inside a handler has a sink of its own.
+        RunningDecimal progressText_;
     };
 
     AttachmentSink sink(*this);

@@ -176,8 +176,9 @@ protected:
     void HandleTimeout();
     void HandleDone(platform::messages::Message& Msg);
 
-    // Every writer of a message sends through these three.
-    void SendLine(std::string_view text);
+    // Every writer of a message sends through these three. `oneLine`: the text is known to
+    // hold no CR or LF, as an encoder's lines are.
+    void SendLine(std::string_view text, bool oneLine = false);
     void SendString(const std::string& text);
     void SendBuffer(const char* bytes, std::int32_t count);
 

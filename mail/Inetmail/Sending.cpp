@@ -16,7 +16,7 @@ constexpr std::size_t kMaxLine = OutgoingLines::kMostLine;
 
 } // namespace
 
-void SendMail::SendLine(std::string_view text)
+void SendMail::SendLine(std::string_view text, bool oneLine)
 {
     std::size_t count = std::min(text.size(), kMaxLine);
     // A cut leaves no part of a UTF-8 character behind.
@@ -27,7 +27,7 @@ void SendMail::SendLine(std::string_view text)
         return;
     if (InData && !OnMailInfo) {
         // No one is shown the line: it goes straight into the gathered lines.
-        AppendDataLine(text.data(), count, false);
+        AppendDataLine(text.data(), count, oneLine);
         return;
     }
     // The line is built where its event's text is kept: one buffer for every line, unless a
@@ -39,7 +39,9 @@ void SendMail::SendLine(std::string_view text)
         LineEventText.resize(count + 2);
     char* line = shared ? LineEventText.data() : stack;
     // One line on the wire, whatever the text holds: no property can add a command or a header.
-    if (CopyLine(text.data(), count, line))
+    if (oneLine)
+        std::memcpy(line, text.data(), count);
+    else if (CopyLine(text.data(), count, line))
         std::replace_if(line, line + count, [](char c) { return c == '\r' || c == '\n'; }, ' ');
     line[count] = '\r';
     line[count + 1] = '\n';

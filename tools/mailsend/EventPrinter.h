@@ -78,13 +78,27 @@ private:
         return slot = FindLabel(kind, name);
     }
     std::uint32_t FindLabel(std::string_view kind, std::string_view name);
+    // Texts are mostly a base64 line or a number: in steps of sixteen and eight bytes, the last
+    // step overlapping the one before, they are copied without the call of a general copy.
+    static void CopyText(char* out, const char* in, std::size_t count)
+    {
+        if (count >= 16 && count <= 256) {
+            for (std::size_t i = 0; i + 16 < count; i += 16)
+                std::memcpy(out + i, in + i, 16);
+            std::memcpy(out + count - 16, in + count - 16, 16);
+        } else if (count >= 8 && count < 16) {
+            std::memcpy(out, in, 8);
+            std::memcpy(out + count - 8, in + count - 8, 8);
+        } else if (count > 0) {
+            std::memcpy(out, in, count);
+        }
+    }
     void Keep(std::uint64_t textSize, std::int32_t code, std::uint32_t label, std::string_view text)
     {
         const Record record{textSize, code, label};
         char* at = filling_.Room(sizeof record + text.size());
         std::memcpy(at, &record, sizeof record);
-        if (!text.empty())
-            std::memcpy(at + sizeof record, text.data(), text.size());
+        CopyText(at + sizeof record, text.data(), text.size());
         filling_.size += sizeof record + text.size();
         if (filling_.size >= pieceSize_)
             HandOver();
