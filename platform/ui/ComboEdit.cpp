@@ -15,7 +15,7 @@ namespace platform::ui {
 
 ComboEdit::ComboEdit(QWidget* parent)
     : QWidget(parent), edit_(new SingleLineEdit(this)), button_(new QToolButton(this)),
-      listButton_(new QToolButton(this)), choices_(new QStringListModel(this)), completer_(new QCompleter(this))
+      listButton_(new QToolButton(this)), choices_(new QStringListModel(this)), completer_(nullptr)
 {
     button_->setIcon(StandardIcon(QStyle::SP_DirOpenIcon));
     button_->setFocusPolicy(Qt::StrongFocus);
@@ -35,18 +35,23 @@ ComboEdit::ComboEdit(QWidget* parent)
     listButton_->setFocusPolicy(Qt::NoFocus);
     listButton_->setCursor(Qt::ArrowCursor);
     listButton_->hide();
-    completer_->setModel(choices_);
-    completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    completer_->setWidget(edit_);
     edit_->installEventFilter(this);
 
     connect(button_, &QToolButton::clicked, this, &ComboEdit::buttonClicked);
     connect(listButton_, &QToolButton::clicked, this, &ComboEdit::ShowChoices);
-    connect(completer_, qOverload<const QString&>(&QCompleter::activated), edit_, &QLineEdit::setText);
 }
 
 void ComboEdit::SetChoices(const QStringList& choices, const QString& listName)
 {
+    // The list is made for the first choices: a box without any, most of them, is made the
+    // sooner.
+    if (!completer_ && !choices.isEmpty()) {
+        completer_ = new QCompleter(this);
+        completer_->setModel(choices_);
+        completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        completer_->setWidget(edit_);
+        connect(completer_, qOverload<const QString&>(&QCompleter::activated), edit_, &QLineEdit::setText);
+    }
     choices_->setStringList(choices);
     listButton_->setAccessibleName(listName);
     listButton_->setToolTip(listName);
@@ -60,7 +65,7 @@ QStringList ComboEdit::Choices() const
 
 void ComboEdit::ShowChoices()
 {
-    if (choices_->rowCount() == 0)
+    if (choices_->rowCount() == 0 || !completer_)
         return;
     completer_->setCompletionPrefix(QString());
     completer_->complete(edit_->rect());
@@ -79,7 +84,7 @@ void ComboEdit::SetAccessibleNames(const QString& boxName, const QString& button
 bool ComboEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !completer_->popup()->isVisible()) {
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !(completer_ && completer_->popup()->isVisible())) {
         ShowChoices();
         return choices_->rowCount() > 0;
     }

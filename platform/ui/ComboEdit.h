@@ -46,6 +46,7 @@ private:
     QToolButton* button_;
     QToolButton* listButton_;
     QStringListModel* choices_;
+    // Made with the first choices.
     QCompleter* completer_;
 };
 
