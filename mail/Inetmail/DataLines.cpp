@@ -29,7 +29,7 @@ void SendMail::AppendDataLine(const char* text, std::size_t count, bool oneLine)
         // Full only while a flush further up is pumping: this line cannot wait behind it.
         OutgoingLines alone(OutgoingLines::kMostLine + 3);
         alone.Append(text, count, dotFirst, oneLine);
-        Transmit(alone.data(), alone.size(), false, true);
+        Transmit(alone.data(), alone.size(), true);
         return;
     }
     Batch.Append(text, count, dotFirst, oneLine);
@@ -45,7 +45,7 @@ void SendMail::FlushBatch()
     FlushingBatch = true;
     while (!Batch.empty() && !Stopped()) {
         Batch.swap(BatchInFlight);
-        Transmit(BatchInFlight.data(), BatchInFlight.size(), false, true);
+        Transmit(BatchInFlight.data(), BatchInFlight.size(), true);
         BatchInFlight.clear();
     }
     if (Stopped())

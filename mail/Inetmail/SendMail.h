@@ -233,10 +233,9 @@ private:
     void PostDone();
     void ForgetWhatTheSendAdded();
     // Hands bytes to the socket, pumping before every attempt, until all are taken, the send
-    // is cancelled or a socket error ends it. `oneLine` says the bytes are one of SendLine's
-    // lines, whose only line end is its last CR LF: in the message data such a line joins the
-    // gathered lines. `gathered`: the bytes are gathered lines, in their wire form.
-    void Transmit(const char* bytes, std::size_t count, bool oneLine, bool gathered = false);
+    // is cancelled or a socket error ends it; in the message data the bytes go through its
+    // transparency first. `gathered`: the bytes are gathered lines, in their wire form.
+    void Transmit(const char* bytes, std::size_t count, bool gathered = false);
 
     // The gathered lines of the message data (DataLines.cpp). A line, without its CR LF, is
     // added after the pump that is due before it; `oneLine` says that it holds no CR or LF.

@@ -49,7 +49,11 @@ void SendMail::SendLine(std::string_view text, bool oneLine)
         RaiseInfo(Info_Sending, LineEventText);
     else if (OnMailInfo)
         RaiseInfo(Info_Sending, std::string(line, count + 2));
-    Transmit(line, count + 2, true);
+    // In the message data the line, without its CR LF, joins the gathered lines.
+    if (InData)
+        AppendDataLine(line, count, true);
+    else
+        Transmit(line, count + 2);
 }
 
 void SendMail::SendString(const std::string& text)
@@ -57,7 +61,7 @@ void SendMail::SendString(const std::string& text)
     if (Stopped())
         return;
     RaiseInfo(Info_Sending, text);
-    Transmit(text.data(), text.size(), false);
+    Transmit(text.data(), text.size());
 }
 
 void SendMail::SendBuffer(const char* bytes, std::int32_t count)
@@ -66,18 +70,14 @@ void SendMail::SendBuffer(const char* bytes, std::int32_t count)
         return;
     if (OnMailInfo)
         RaiseInfo(Info_Sending, std::string(bytes, static_cast<std::size_t>(count)));
-    Transmit(bytes, static_cast<std::size_t>(count), false);
+    Transmit(bytes, static_cast<std::size_t>(count));
 }
 
-void SendMail::Transmit(const char* bytes, std::size_t count, bool oneLine, bool gathered)
+void SendMail::Transmit(const char* bytes, std::size_t count, bool gathered)
 {
     std::vector<char> filtered;
     if (gathered) {
         // Lines of the message data, in their wire form already.
-    } else if (InData && oneLine) {
-        // Without its CR LF, which the gathered lines add again; SendLine has made it one line.
-        AppendDataLine(bytes, count - 2, true);
-        return;
     } else {
         FlushBatch();
         if (InData) {
@@ -129,7 +129,7 @@ void SendMail::SendSecretLine(const std::string& line, const std::string& shown)
         return;
     RaiseInfo(Info_Sending, shown + "\r\n");
     const std::string wire = line + "\r\n";
-    Transmit(wire.data(), wire.size(), false);
+    Transmit(wire.data(), wire.size());
 }
 
 } // namespace mail
