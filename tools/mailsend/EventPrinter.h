@@ -96,12 +96,15 @@ private:
     void Keep(std::uint64_t textSize, std::int32_t code, std::uint32_t label, std::string_view text)
     {
         const Record record{textSize, code, label};
-        char* at = filling_.Room(sizeof record + text.size());
+        const std::size_t size = sizeof record + text.size();
+        // A piece is handed over before it would overflow, so that it grows only for an event
+        // larger than a piece.
+        if (filling_.size + size > pieceSize_ && filling_.size > 0)
+            HandOver();
+        char* at = filling_.Room(size);
         std::memcpy(at, &record, sizeof record);
         CopyText(at + sizeof record, text.data(), text.size());
-        filling_.size += sizeof record + text.size();
-        if (filling_.size >= pieceSize_)
-            HandOver();
+        filling_.size += size;
     }
     void HandOver();
     void PrintLoop();
