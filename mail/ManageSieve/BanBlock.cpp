@@ -1,5 +1,6 @@
 #include "mail/ManageSieve/BanBlock.h"
 
+#include "mime/HeaderWord.h"
 #include "platform/ansi/TextCase.h"
 #include "platform/ansi/Utf8.h"
 
@@ -175,14 +176,8 @@ bool Listed(const std::vector<std::string>& addresses, const std::string& addres
 
 std::string SieveQuoted(const std::string& text)
 {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            quoted.push_back('\\');
-        quoted.push_back(c);
-    }
-    quoted.push_back('"');
-    return quoted;
+    // A script's strings escape as a mail header's quoted-strings do.
+    return mime::QuotedString(text);
 }
 
 std::string AddressProblem(const std::string& address)

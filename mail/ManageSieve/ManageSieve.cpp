@@ -17,25 +17,24 @@ namespace msg = platform::messages;
 
 constexpr std::size_t kReadSize = 4096;
 
-// A string as a command's argument: quoted when it can be, else a literal, which a client
-// always sends without waiting for the server's go-ahead (RFC 5804, section 4).
-std::string ProtocolString(const std::string& text)
+// A literal's head, which a client always sends without waiting for the server's go-ahead
+// (RFC 5804, section 4); shown in place of the literal in the events.
+std::string LiteralHead(const std::string& text)
 {
-    const bool quotable = text.size() <= 1024 && text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-    if (!quotable)
-        return "{" + std::to_string(text.size()) + "+}\r\n" + text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            quoted.push_back('\\');
-        quoted.push_back(c);
-    }
-    return quoted + "\"";
+    return "{" + std::to_string(text.size()) + "+}";
 }
 
 std::string Literal(const std::string& text)
 {
-    return "{" + std::to_string(text.size()) + "+}\r\n" + text;
+    return LiteralHead(text) + "\r\n" + text;
+}
+
+// A string as a command's argument: quoted when it can be (the same escapes as a script's
+// strings), else a literal.
+std::string ProtocolString(const std::string& text)
+{
+    const bool quotable = text.size() <= 1024 && text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    return quotable ? SieveQuoted(text) : Literal(text);
 }
 
 std::string Joined(const std::vector<std::string>& words)
@@ -375,9 +374,7 @@ void ManageSieve::TakeResponse(const Response& response)
             Fail(SieveError::ScriptRefused, Reason(response), true);
             return;
         }
-        SetStep(Step::PutScript);
-        SendCommand("PUTSCRIPT " + ProtocolString(scriptName_) + " " + Literal(edited_),
-                    "PUTSCRIPT " + ProtocolString(scriptName_) + " {" + std::to_string(edited_.size()) + "+}");
+        PutScript();
         return;
     case Step::PutScript:
         if (!ok) {
@@ -463,12 +460,17 @@ void ManageSieve::StoreEdited()
     // A server of the first drafts has no CHECKSCRIPT; its PUTSCRIPT checks as well.
     if (capabilities_.version) {
         SetStep(Step::CheckScript);
-        SendCommand("CHECKSCRIPT " + Literal(edited_), "CHECKSCRIPT {" + std::to_string(edited_.size()) + "+}");
+        SendCommand("CHECKSCRIPT " + Literal(edited_), "CHECKSCRIPT " + LiteralHead(edited_));
         return;
     }
+    PutScript();
+}
+
+void ManageSieve::PutScript()
+{
     SetStep(Step::PutScript);
-    SendCommand("PUTSCRIPT " + ProtocolString(scriptName_) + " " + Literal(edited_),
-                "PUTSCRIPT " + ProtocolString(scriptName_) + " {" + std::to_string(edited_.size()) + "+}");
+    const std::string head = "PUTSCRIPT " + ProtocolString(scriptName_) + " ";
+    SendCommand(head + Literal(edited_), head + LiteralHead(edited_));
 }
 
 void ManageSieve::Activate()

@@ -131,6 +131,7 @@ private:
     void SendAuthenticate();
     void AfterScriptList();
     void StoreEdited();
+    void PutScript();
     void Activate();
     void Logout();
 

@@ -85,6 +85,7 @@ ResponseReader::Status ResponseReader::Parse(Line& line, std::size_t& end)
     std::size_t plainBytes = 0;
     std::size_t at = 0;
     const auto tooLong = [&] { return plainBytes > kMaxLine; };
+    const auto failTooLong = [&] { return Fail("A line longer than " + std::to_string(kMaxLine) + " bytes"); };
     while (at < buffer_.size()) {
         const char c = buffer_[at];
         if (c == '\n' || (c == '\r' && at + 1 < buffer_.size() && buffer_[at + 1] == '\n')) {
@@ -116,7 +117,7 @@ ResponseReader::Status ResponseReader::Parse(Line& line, std::size_t& end)
             }
             plainBytes += i - at;
             if (tooLong())
-                return Fail("A line longer than " + std::to_string(kMaxLine) + " bytes");
+                return failTooLong();
             if (i >= buffer_.size())
                 return Status::NeedMore;
             line.push_back({Token::Kind::String, std::move(text)});
@@ -155,10 +156,10 @@ ResponseReader::Status ResponseReader::Parse(Line& line, std::size_t& end)
             return Fail("An unexpected byte in a response");
         }
         if (tooLong())
-            return Fail("A line longer than " + std::to_string(kMaxLine) + " bytes");
+            return failTooLong();
     }
-    if (plainBytes > kMaxLine)
-        return Fail("A line longer than " + std::to_string(kMaxLine) + " bytes");
+    if (tooLong())
+        return failTooLong();
     return Status::NeedMore;
 }
 
