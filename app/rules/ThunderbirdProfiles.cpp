@@ -68,6 +68,12 @@ std::string ProfileFolder(const std::string& path, bool relative, const std::str
     return relative || path.front() != '/' ? home + "/" + path : path;
 }
 
+// A [Profile...] section's folder, as its Path= and IsRelative= give it.
+std::string FolderOfProfile(const Section& profile, const std::string& home)
+{
+    return ProfileFolder(ValueOf(profile, "Path"), ValueOf(profile, "IsRelative") == "1", home);
+}
+
 std::vector<std::string> SubfolderNames(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -117,9 +123,6 @@ std::string DefaultProfileFolder(const std::vector<std::string>& iniLines, const
         if (section.name.starts_with("Profile"))
             profiles.push_back(&section.values);
     }
-    auto folderOf = [&home](const Section& profile) {
-        return ProfileFolder(ValueOf(profile, "Path"), ValueOf(profile, "IsRelative") == "1", home);
-    };
     for (const IniSection& section : sections) {
         if (!section.name.starts_with("Install"))
             continue;
@@ -129,15 +132,15 @@ std::string DefaultProfileFolder(const std::vector<std::string>& iniLines, const
         // Written as the profile's own Path=, so the profile says how to read it.
         for (const Section* profile : profiles) {
             if (ValueOf(*profile, "Path") == path)
-                return folderOf(*profile);
+                return FolderOfProfile(*profile, home);
         }
         return ProfileFolder(path, false, home);
     }
     for (const Section* profile : profiles) {
         if (ValueOf(*profile, "Default") == "1")
-            return folderOf(*profile);
+            return FolderOfProfile(*profile, home);
     }
-    return profiles.size() == 1 ? folderOf(*profiles.front()) : std::string();
+    return profiles.size() == 1 ? FolderOfProfile(*profiles.front(), home) : std::string();
 }
 
 std::vector<std::string> AccountFolders(const std::string& profileFolder)
@@ -190,8 +193,7 @@ std::vector<std::string> ProfilesOfAccount(const std::string& accountFolder, con
     for (const IniSection& section : ParseIni(lines)) {
         if (!section.name.starts_with("Profile"))
             continue;
-        std::string profile = ProfileFolder(ValueOf(section.values, "Path"),
-                                            ValueOf(section.values, "IsRelative") == "1", home);
+        std::string profile = FolderOfProfile(section.values, home);
         if (!profile.empty())
             profiles.push_back(std::move(profile));
     }
