@@ -15,8 +15,9 @@ constexpr std::string_view kUsage =
     "Usage: gorvane [--help | --version]\n"
     "\n"
     "Adds a ban rule for a sender's address to the rule file of a mail client (Pegasus Mail,\n"
-    "Eudora Pro or Netscape) and can mail the banned sender a notice. Everything is done in\n"
-    "its window; besides the options of every Qt program (-style, -platform, ...) it takes:\n"
+    "Eudora Pro, Netscape or Thunderbird) or to the Sieve filter on your mail server, and can\n"
+    "mail the banned sender a notice. Everything is done in its window; besides the options of\n"
+    "every Qt program (-style, -platform, ...) it takes:\n"
     "\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";

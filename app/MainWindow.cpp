@@ -121,9 +121,7 @@ void TfrmMain::CreateControls()
 // more room for a caption, the controls and the window widen to hold it.
 void TfrmMain::FitCaptions()
 {
-    int labelWidth = kLabelWidth;
-    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        labelWidth = std::max(labelWidth, platform::ui::CaptionRoom(*label));
+    const int labelWidth = platform::ui::LabelsRoom(*this, kLabelWidth);
     int buttonWidth = kButtonWidth;
     QPushButton* buttons[] = {btnIgnore, btnOptions, btnAbout, btnClose};
     for (QPushButton* button : buttons)

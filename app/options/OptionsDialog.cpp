@@ -194,9 +194,7 @@ void TfrmOptions::CreateControls()
 // boxes or buttons, or a larger font, widens the controls (and the dialog) to hold their captions.
 void TfrmOptions::FitCaptions()
 {
-    int labelWidth = kLabelWidth;
-    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        labelWidth = std::max(labelWidth, platform::ui::CaptionRoom(*label));
+    const int labelWidth = platform::ui::LabelsRoom(*this, kLabelWidth);
     const int shift = labelWidth - kLabelWidth;
     const QSize check(std::max(170, platform::ui::CaptionRoom(*cbNotify)),
                       std::max(17, cbNotify->sizeHint().height()));

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace platform::ui {
 namespace {
 
@@ -31,6 +33,14 @@ int CaptionRoom(const QAbstractButton& button)
         room += button.iconSize().width() + 4;
     return room + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
            2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+}
+
+int LabelsRoom(const QWidget& window, int least)
+{
+    int room = least;
+    for (const QLabel* label : window.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        room = std::max(room, CaptionRoom(*label));
+    return room;
 }
 
 } // namespace platform::ui

@@ -2,6 +2,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QWidget;
 
 namespace platform::ui {
 
@@ -11,5 +12,8 @@ namespace platform::ui {
 // wishes for a pleasing size on top.
 int CaptionRoom(const QLabel& label);
 int CaptionRoom(const QAbstractButton& button);
+// The most room that any label of the window's own (not of its children) needs, and at least
+// `least`: the width of a column of labels.
+int LabelsRoom(const QWidget& window, int least);
 
 } // namespace platform::ui
