@@ -8,6 +8,21 @@
 
 namespace platform::files {
 
+int LockExclusively(int fd, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+            return error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 FolderLock::FolderLock(const std::string& hostFolder, std::chrono::milliseconds timeout)
 {
     int fd = ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -15,20 +30,11 @@ FolderLock::FolderLock(const std::string& hostFolder, std::chrono::milliseconds 
         error_ = errno;
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fd_ = fd;
-            return;
-        }
-        error_ = errno;
-        if (error_ == EINTR)
-            continue;
-        if (error_ != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::close(fd);
+    error_ = LockExclusively(fd, timeout);
+    if (error_ == 0)
+        fd_ = fd;
+    else
+        ::close(fd);
 }
 
 FolderLock::~FolderLock()

@@ -5,6 +5,10 @@
 
 namespace platform::files {
 
+// Takes an exclusive flock lock on an open file, trying without blocking again and again until
+// `timeout` has passed: 0, or the errno of the failure (EWOULDBLOCK when another holds it).
+int LockExclusively(int fd, std::chrono::milliseconds timeout);
+
 // An exclusive flock lock on a folder, held while the object lives. Writers that replace a file
 // of the folder whole take it first, so that two of them never read the same old content and
 // each write back only their own change. The folder itself is locked, so nothing is left in it.

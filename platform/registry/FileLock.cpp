@@ -1,17 +1,12 @@
 #include "platform/registry/FileLock.h"
 
+#include "platform/files/FolderLock.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace platform::registry {
-namespace {
-
-constexpr std::chrono::milliseconds kRetryInterval{10};
-
-} // namespace
 
 FileLock::FileLock(const std::string& path, std::chrono::milliseconds timeout)
 {
@@ -20,19 +15,11 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds timeout)
         error_ = errno;
         return;
     }
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fd_ = fd;
-            return;
-        }
-        error_ = errno;
-        bool busy = errno == EWOULDBLOCK || errno == EINTR;
-        if (!busy || std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(kRetryInterval);
-    }
-    ::close(fd);
+    error_ = files::LockExclusively(fd, timeout);
+    if (error_ == 0)
+        fd_ = fd;
+    else
+        ::close(fd);
 }
 
 FileLock::~FileLock()
