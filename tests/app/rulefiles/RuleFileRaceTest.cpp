@@ -85,6 +85,23 @@ private:
     int status_ = -1;
 };
 
+// The file holds whole rules only after `prefix`, none twice, each acknowledged one among them;
+// an unacknowledged one may be there, once, when its writer died before it could answer.
+void ExpectEachAcknowledgedRuleOnce(const Client& client, const std::string& path, const std::string& prefix,
+                                    const std::set<std::string>& acknowledged, std::size_t maybeMore)
+{
+    auto rules = RulesAfter(client, ReadFile(path), prefix);
+    ASSERT_TRUE(rules) << "the file holds a torn rule";
+    std::map<std::string, int> seen;
+    for (const std::string& address : *rules)
+        ++seen[address];
+    for (const auto& [address, times] : seen)
+        EXPECT_EQ(times, 1) << address;
+    for (const std::string& address : acknowledged)
+        EXPECT_EQ(seen.count(address), 1u) << address << " was acknowledged";
+    EXPECT_LE(seen.size(), acknowledged.size() + maybeMore);
+}
+
 class RuleFileRaceTest : public testing::TestWithParam<Client> {
 protected:
     RuleFileRaceTest()
@@ -93,21 +110,10 @@ protected:
         WriteFile(path_, prefix_);
     }
 
-    // The file holds whole rules only after what it had, none twice, each acknowledged one
-    // among them; an unacknowledged one may be there, once, when its writer died before it
-    // could answer.
+    // Whole rules after what the file had.
     void ExpectEachAcknowledgedRuleOnce(const std::set<std::string>& acknowledged, std::size_t maybeMore)
     {
-        auto rules = RulesAfter(GetParam(), ReadFile(path_), prefix_);
-        ASSERT_TRUE(rules) << "the file holds a torn rule";
-        std::map<std::string, int> seen;
-        for (const std::string& address : *rules)
-            ++seen[address];
-        for (const auto& [address, times] : seen)
-            EXPECT_EQ(times, 1) << address;
-        for (const std::string& address : acknowledged)
-            EXPECT_EQ(seen.count(address), 1u) << address << " was acknowledged";
-        EXPECT_LE(seen.size(), acknowledged.size() + maybeMore);
+        rulefiles::ExpectEachAcknowledgedRuleOnce(GetParam(), path_, prefix_, acknowledged, maybeMore);
     }
 
     std::string WindowsPath() const
@@ -188,18 +194,10 @@ class ThunderbirdRaceTest : public testing::Test {
 protected:
     ThunderbirdRaceTest() { std::filesystem::create_directories(folder_); }
 
+    // Whole filters after the header the first writer gave the new file.
     void ExpectEachAcknowledgedFilterOnce(const std::set<std::string>& acknowledged, std::size_t maybeMore)
     {
-        auto rules = RulesAfter(kThunderbird, ReadFile(path_), "version=\"9\"\nlogging=\"no\"\n");
-        ASSERT_TRUE(rules) << "the file holds a torn filter";
-        std::map<std::string, int> seen;
-        for (const std::string& address : *rules)
-            ++seen[address];
-        for (const auto& [address, times] : seen)
-            EXPECT_EQ(times, 1) << address;
-        for (const std::string& address : acknowledged)
-            EXPECT_EQ(seen.count(address), 1u) << address << " was acknowledged";
-        EXPECT_LE(seen.size(), acknowledged.size() + maybeMore);
+        ExpectEachAcknowledgedRuleOnce(kThunderbird, path_, "version=\"9\"\nlogging=\"no\"\n", acknowledged, maybeMore);
     }
 
     testsupport::TempDir temp_;
