@@ -12,6 +12,7 @@
 #include "platform/ui/SingleLineEdit.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/MemoryKeyring.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,35 +29,14 @@ using testing::Not;
 using testsupport::ReadFile;
 using Outcome = gorvane::options::Keyring::Outcome;
 
-class MapKeyring : public gorvane::options::Keyring {
-public:
-    explicit MapKeyring(std::map<std::string, std::string>& entries) : entries_(entries) {}
-    Outcome Write(const std::string& key, const std::string& password) override
-    {
-        entries_[key] = password;
-        return Outcome::Done;
-    }
-    Outcome Read(const std::string& key, std::string& password) override
-    {
-        const auto found = entries_.find(key);
-        if (found == entries_.end())
-            return Outcome::NotFound;
-        password = found->second;
-        return Outcome::Done;
-    }
-
-private:
-    std::map<std::string, std::string>& entries_;
-};
-
 class SieveSettingsTest : public testsupport::AppFixture {
 protected:
     Program& Start()
     {
         program_ = std::make_unique<Program>();
         EXPECT_TRUE(program_->Started());
-        program_->Options()->SetPasswordKeeper(
-            std::make_unique<gorvane::options::PasswordKeeper>(std::make_unique<MapKeyring>(keyring_), nullptr));
+        program_->Options()->SetPasswordKeeper(std::make_unique<gorvane::options::PasswordKeeper>(
+            std::make_unique<testsupport::MemoryKeyring>(&keyring_), nullptr));
         program_->MainWindow()->show();
         return *program_;
     }

@@ -15,6 +15,7 @@
 #include "tests/e2e/MailPeers.h"
 #include "tests/e2e/TestCertificates.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/MemoryKeyring.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QComboBox>
@@ -33,32 +34,6 @@ using testing::Not;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 using Outcome = gorvane::options::Keyring::Outcome;
-
-// A keyring of the test's own, in memory; or none at all, as on a desktop without one.
-class FakeKeyring : public gorvane::options::Keyring {
-public:
-    explicit FakeKeyring(std::map<std::string, std::string>* entries) : entries_(entries) {}
-    Outcome Write(const std::string& key, const std::string& password) override
-    {
-        if (!entries_)
-            return Outcome::Unavailable;
-        (*entries_)[key] = password;
-        return Outcome::Done;
-    }
-    Outcome Read(const std::string& key, std::string& password) override
-    {
-        if (!entries_)
-            return Outcome::Unavailable;
-        const auto found = entries_->find(key);
-        if (found == entries_->end())
-            return Outcome::NotFound;
-        password = found->second;
-        return Outcome::Done;
-    }
-
-private:
-    std::map<std::string, std::string>* entries_;
-};
 
 class SubmissionSettingsTest : public testsupport::AppFixture {
 protected:
@@ -120,7 +95,7 @@ TEST_F(SubmissionSettingsTest, ServerDialogStoresPortSecurityAndUserButThePasswo
     Start();
     std::map<std::string, std::string> keyring;
     Options().SetPasswordKeeper(
-        std::make_unique<gorvane::options::PasswordKeeper>(std::make_unique<FakeKeyring>(&keyring), nullptr));
+        std::make_unique<gorvane::options::PasswordKeeper>(std::make_unique<testsupport::MemoryKeyring>(&keyring), nullptr));
     const std::string password = "p\xC3\xA4ssw0rd-unique-7431";
     EditOptions([&](gorvane::TfrmOptions& options) {
         EXPECT_TRUE(options.btnServer->isEnabled());
@@ -177,7 +152,7 @@ TEST_F(SubmissionSettingsTest, ARefusedLoginShowsWhatTheServerSaid)
 TEST(PasswordKeeper, WithoutAKeyringThePasswordIsAskedOncePerRun)
 {
     int asked = 0;
-    gorvane::options::PasswordKeeper keeper(std::make_unique<FakeKeyring>(nullptr),
+    gorvane::options::PasswordKeeper keeper(std::make_unique<testsupport::MemoryKeyring>(nullptr),
                                             [&](const std::string& server, const std::string& user) {
                                                 ++asked;
                                                 EXPECT_EQ(server, "smtp.example.org");
@@ -218,14 +193,14 @@ TEST(PasswordKeeper, AKeyringThatHasNoEntryIsGivenTheOneTypedAndAskedNoMore)
         ++asked;
         return std::optional<std::string>("typed");
     };
-    gorvane::options::PasswordKeeper first(std::make_unique<FakeKeyring>(&keyring), ask);
+    gorvane::options::PasswordKeeper first(std::make_unique<testsupport::MemoryKeyring>(&keyring), ask);
     EXPECT_EQ(first.Find("smtp.example.org", "me"), "typed");
     // The next run finds it there.
-    gorvane::options::PasswordKeeper next(std::make_unique<FakeKeyring>(&keyring), ask);
+    gorvane::options::PasswordKeeper next(std::make_unique<testsupport::MemoryKeyring>(&keyring), ask);
     EXPECT_EQ(next.Find("smtp.example.org", "me"), "typed");
     EXPECT_EQ(asked, 1);
     // A user who declines gives no password.
-    gorvane::options::PasswordKeeper declined(std::make_unique<FakeKeyring>(nullptr),
+    gorvane::options::PasswordKeeper declined(std::make_unique<testsupport::MemoryKeyring>(nullptr),
                                               [](const std::string&, const std::string&) { return std::nullopt; });
     EXPECT_EQ(declined.Find("smtp.example.org", "me"), "");
 }

@@ -13,6 +13,7 @@
 #include "tests/e2e/DovecotServer.h"
 #include "tests/e2e/TestCertificates.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/MemoryKeyring.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
@@ -202,28 +203,6 @@ TEST_F(SieveServerTest, AWrongPasswordIsRefusedAndNothingChanges)
     EXPECT_EQ(Stored("alice", "rules"), before);
 }
 
-// The keyring, in memory: the password is the user's, typed once before.
-class MemoryKeyring : public gorvane::options::Keyring {
-public:
-    explicit MemoryKeyring(std::map<std::string, std::string> entries) : entries_(std::move(entries)) {}
-    Outcome Write(const std::string& key, const std::string& password) override
-    {
-        entries_[key] = password;
-        return Outcome::Done;
-    }
-    Outcome Read(const std::string& key, std::string& password) override
-    {
-        const auto found = entries_.find(key);
-        if (found == entries_.end())
-            return Outcome::NotFound;
-        password = found->second;
-        return Outcome::Done;
-    }
-
-private:
-    std::map<std::string, std::string> entries_;
-};
-
 // "Reject!" with the server's Sieve filter chosen, through the program's windows, its settings
 // file and its keyring, the system's trust store knowing nothing of the server's certificate.
 class SieveWindowTest : public testsupport::AppFixture {
@@ -238,8 +217,7 @@ protected:
         program_ = std::make_unique<gorvane::Program>();
         ASSERT_TRUE(program_->Started());
         program_->Options()->SetPasswordKeeper(std::make_unique<gorvane::options::PasswordKeeper>(
-            std::make_unique<MemoryKeyring>(std::map<std::string, std::string>{{"erin@localhost:4190", "erin's secret"}}),
-            nullptr));
+            std::make_unique<testsupport::MemoryKeyring>(&keyring_), nullptr));
         Main().show();
     }
 
@@ -262,6 +240,8 @@ protected:
     }
 
     DovecotServer* server_ = nullptr;
+    // The password is the user's, typed once before; the keyring outlives the program.
+    std::map<std::string, std::string> keyring_{{"erin@localhost:4190", "erin's secret"}};
     std::unique_ptr<gorvane::Program> program_;
 };
 
