@@ -157,16 +157,10 @@ TEST(UrlLabel, PopupMenuCopiesTheCaption)
     EXPECT_THAT(desktop.detached(), IsEmpty());
 }
 
-TEST(UrlLabel, ContextMenuShowsThePopupMenu)
+// Runs inside a menu's own loop: takes "Copy" and closes it, or closes whatever menu is open
+// so that a wrong menu cannot hang the test.
+void TakeCopyFromTheOpenMenu(QStringList& shown)
 {
-    UrlLabel label;
-    label.setCaption("quillon@example.org");
-    label.resize(100, 20);
-    QApplication::clipboard()->setText("before");
-
-    // Runs inside the menu's own loop: takes "Copy" and closes the menu, or closes whatever
-    // menu is open so that a wrong menu cannot hang the test.
-    QStringList shown;
     QTimer::singleShot(0, [&shown] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) {
@@ -182,29 +176,22 @@ TEST(UrlLabel, ContextMenuShowsThePopupMenu)
             menu->actions()[0]->trigger();
         menu->close();
     });
+}
+
+TEST(UrlLabel, ContextMenuShowsThePopupMenu)
+{
+    UrlLabel label;
+    label.setCaption("quillon@example.org");
+    label.resize(100, 20);
+    QApplication::clipboard()->setText("before");
+
+    QStringList shown;
+    TakeCopyFromTheOpenMenu(shown);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), label.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&label, &event);
 
     EXPECT_EQ(shown, QStringList{"Copy"});
     EXPECT_EQ(QApplication::clipboard()->text(), "quillon@example.org");
-}
-
-// Runs inside a menu's own loop: takes "Copy" and closes it, or closes whatever menu is open
-// so that a wrong menu cannot hang the test.
-void TakeCopyFromTheOpenMenu(QStringList& shown)
-{
-    QTimer::singleShot(0, [&shown] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            ADD_FAILURE() << "no pop-up menu is open";
-            return;
-        }
-        for (QAction* action : menu->actions())
-            shown << action->text();
-        if (!menu->actions().isEmpty())
-            menu->actions()[0]->trigger();
-        menu->close();
-    });
 }
 
 TEST(UrlLabel, TheKeyboardOpensItAndShowsItsMenu)
