@@ -20,8 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Gorvane is a small desktop utility for one
 receiving mail from a sender. Pick the mail client, type the sender's
 address and press Reject!: Gorvane appends a ban rule for that address to
 the client's own rule file (Pegasus Mail, Eudora Pro or Netscape, also
-inside a Wine prefix, or Thunderbird), and can mail the banned sender a
-short notice through an SMTP server.
+inside a Wine prefix, or Thunderbird) or to the Sieve script on the mail
+server, and can mail the banned sender a short notice through an SMTP
+server.
 .
 The package also holds mailsend, a console program that sends one message
 through Gorvane's mail sender and prints each of its events.")
