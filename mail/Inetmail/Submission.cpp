@@ -167,8 +167,7 @@ void SendMail::BeginTls()
     PendingText.clear();
     FCapabilities = {};
     FServerCertificate = {};
-    const std::string serverName = ServerHost.empty() ? ServerAddress : ServerHost;
-    if (Tls.Begin(serverName, FTrustedFingerprint) == net::TlsLink::Outcome::Failed && !Stopped()) {
+    if (Tls.Begin(PeerIdentity(), FTrustedFingerprint) == net::TlsLink::Outcome::Failed && !Stopped()) {
         RaiseError(Error_TlsFailed, Tls.Failure());
         CancelSend();
     }

@@ -175,7 +175,7 @@ void ManageSieve::BeginTls()
     // Nothing the server said before the handshake counts after it.
     reader_.Clear();
     capabilities_ = {};
-    if (tls_.Begin(ServerHost.empty() ? ServerAddress : ServerHost, trustedFingerprint_) == net::TlsLink::Outcome::Failed &&
+    if (tls_.Begin(PeerIdentity(), trustedFingerprint_) == net::TlsLink::Outcome::Failed &&
         !Stopped())
         Fail(SieveError::TlsFailed, tls_.Failure(), false);
 }
