@@ -157,7 +157,8 @@ RuleAdded AppendTextBlock(const std::string& path, const std::vector<std::string
     RuleAdded added{path, std::nullopt};
     std::int64_t size = 0;
     std::int64_t start = 0;
-    if (!file.Size(size) || !StartOfClosingMarks(file, size, start) || !FirstMarkBefore(file, start, added.endOfFileMark))
+    if (!file.Size(size) || !StartOfClosingMarks(file, size, start) ||
+        !FirstMarkBefore(file, start, added.endOfFileMark))
         ThrowTextFileError(file, path);
 
     std::string block;

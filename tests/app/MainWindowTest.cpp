@@ -241,9 +241,9 @@ TEST_F(MainWindowTest, EndOfFileMarkBeforeTheRuleIsToldWithDone)
     main.cmbClient->setCurrentIndex(1);
     main.edEmail->setText("a");
     main.btnIgnore->click();
-    EXPECT_EQ(ReadFile(EudoraFile()), before + "rule From:Ban on a\r\ntransfer Trash.mbx\r\nincoming\r\nheader From:\r\n"
-                                               "verb contains\r\nvalue a\r\nconjunction ignore\r\nheader \r\n"
-                                               "verb contains\r\nvalue \r\n");
+    EXPECT_EQ(ReadFile(EudoraFile()), before + "rule From:Ban on a\r\ntransfer Trash.mbx\r\nincoming\r\n"
+                                               "header From:\r\nverb contains\r\nvalue a\r\nconjunction ignore\r\n"
+                                               "header \r\nverb contains\r\nvalue \r\n");
     EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!");
     ASSERT_EQ(boxes_.boxes().size(), 1u);
     EXPECT_EQ(boxes_.boxes()[0].caption, "Information");

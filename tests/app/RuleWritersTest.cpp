@@ -90,7 +90,8 @@ protected:
         const std::string suffix = std::string(client.ruleFile).substr(std::strlen(client.directory));
         std::string hostSuffix = suffix;
         std::replace(hostSuffix.begin(), hostSuffix.end(), '\\', '/');
-        const std::string hostFolder = std::string(client.hostFile).substr(0, std::strlen(client.hostFile) - hostSuffix.size());
+        const std::string hostFolder =
+            std::string(client.hostFile).substr(0, std::strlen(client.hostFile) - hostSuffix.size());
         const std::string directory = client.directory + std::to_string(number);
         return {directory, prefix_.InDriveC(hostFolder + std::to_string(number) + hostSuffix), directory + suffix};
     }

@@ -149,7 +149,8 @@ TEST_P(RuleFileRaceTest, ProgramsAppendingAtOnceLoseAndTearNothing)
         // A rule is refused only when the others kept writing for longer than it waits.
         for (int i = 0; i < programs; ++i) {
             for (const std::string& refusal : Refusals(ReadFile(temp_ / ("answers" + std::to_string(i)))))
-                EXPECT_EQ(refusal, "The file " + WindowsPath() + " is in use by another program. Try again when it is closed");
+                EXPECT_EQ(refusal, "The file " + WindowsPath() +
+                                       " is in use by another program. Try again when it is closed");
         }
         ExpectEachAcknowledgedRuleOnce(acknowledged, 0);
     }
