@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/SettingsSnapshot.h"
-#include "app/rules/RuleWriters.h"
 #include "app/notify/Notification.h"
+#include "app/rules/RuleWriters.h"
 #include "mail/Inetmail/MailCodes.h"
 #include "net/velasock/TlsChannel.h"
 
