@@ -9,8 +9,8 @@
 namespace platform::secrets {
 namespace {
 
-// The setting holds for the whole process, so each check runs in a child of its own; the
-// exit status says which check failed.
+// The setting holds for the whole process, so the check runs in a child of its own; the exit
+// status says which part failed.
 int InChild(int (*check)())
 {
     const pid_t child = ::fork();
@@ -24,8 +24,9 @@ int InChild(int (*check)())
 TEST(CoreDumpsTest, TheProcessIsNoLongerDumpableAfterward)
 {
     EXPECT_EQ(InChild([] {
-                  if (::prctl(PR_GET_DUMPABLE) != 1)
-                      return 1; // dumpable to start with, else the check proves nothing
+                  // Dumpable to start with, else the check proves nothing.
+                  if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::prctl(PR_GET_DUMPABLE) != 1)
+                      return 1;
                   KeepOutOfCoreDumps();
                   if (::prctl(PR_GET_DUMPABLE) != 0)
                       return 2;
