@@ -60,7 +60,10 @@ ManageSieve::ManageSieve(QObject* owner) : TVelaSocket(owner)
     Port = kPort;
 }
 
-ManageSieve::~ManageSieve() = default;
+ManageSieve::~ManageSieve()
+{
+    platform::secrets::Wipe(password_);
+}
 
 void ManageSieve::SetStep(Step step)
 {
@@ -430,8 +433,13 @@ void ManageSieve::SendAuthenticate()
     }
     SetStep(Step::Authenticate);
     // A quoted string holds no more than 1024 characters; a longer login goes as a literal.
-    SendCommand("AUTHENTICATE \"PLAIN\" " + ProtocolString(PlainResponse(user_, password_)),
-                std::string("AUTHENTICATE \"PLAIN\" ") + kHiddenCredentials);
+    // Every buffer that holds the login is wiped once the command is out.
+    std::string response = PlainResponse(user_, password_);
+    std::string argument = ProtocolString(response);
+    std::string command = "AUTHENTICATE \"PLAIN\" " + argument;
+    SendCommand(command, std::string("AUTHENTICATE \"PLAIN\" ") + kHiddenCredentials);
+    for (std::string* secret : {&response, &argument, &command})
+        platform::secrets::Wipe(*secret);
 }
 
 void ManageSieve::AfterScriptList()
@@ -494,8 +502,10 @@ void ManageSieve::SendCommand(const std::string& command, const std::string& sho
     if (Stopped())
         return;
     RaiseInfo(SieveInfo::Sending, shown.empty() ? command : shown);
-    const std::string wire = command + "\r\n";
+    std::string wire = command + "\r\n";
     Transmit(wire.data(), wire.size());
+    // It may carry the login.
+    platform::secrets::Wipe(wire);
 }
 
 void ManageSieve::Transmit(const char* bytes, std::size_t count)
@@ -574,6 +584,9 @@ void ManageSieve::HandleDone(msg::Message& message)
         addresses_ = std::exchange(waiting_, {});
         Begin();
     }
+    // No session follows that would need it.
+    if (!busy_)
+        platform::secrets::Wipe(password_);
 }
 
 } // namespace mail::sieve

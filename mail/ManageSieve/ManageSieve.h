@@ -5,6 +5,7 @@
 #include "mail/ManageSieve/ResponseReader.h"
 #include "net/velasock/TlsLink.h"
 #include "net/velasock/VelaSocket.h"
+#include "platform/secrets/Wipe.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,8 +57,13 @@ public:
     void setPort(std::uint16_t port) { Port = port; }
     void setSecurity(TSecurity security) { security_ = security; }
     void setUserName(const std::string& user) { user_ = user; }
-    // Never handed out in an event.
-    void setPassword(const std::string& password) { password_ = password; }
+    // Never handed out in an event. Wiped from memory once the sessions end, after OnDone, so
+    // that a session started there keeps it.
+    void setPassword(const std::string& password)
+    {
+        platform::secrets::Wipe(password_);
+        password_ = password;
+    }
     // The one certificate the user chose to trust for this server; empty for none.
     void setTrustedFingerprint(const std::string& fingerprint) { trustedFingerprint_ = fingerprint; }
     // The longest wait for a reply, in seconds; 0 waits for ever.

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,24 @@ protected:
             if (setupError_.empty())
                 setupError_ = certificates_->MakeServer(name, host, days);
         }
+<<<<<<< HEAD
         if (setupError_.empty())
             setupError_ = certificates_->MakeServer("name-only", "localhost", 2, e2e::TestCertificates::Loopback::NotNamed);
         WriteFile(*folder_ / "password", std::string(kPassword) + "\n");
         WriteFile(*folder_ / "wrong-password", "not it\n");
+=======
+        // Password files are their owner's alone, or mailsend refuses them.
+        const std::vector<std::pair<std::string, std::string>> passwords = {
+            {"password", std::string(kPassword) + "\n"},
+            {"wrong-password", "not it\n"},
+            {"password-crlf", std::string(kPassword) + "\r\nnot it\r\n"},
+            {"password-unended", kPassword},
+        };
+        for (const auto& [name, content] : passwords) {
+            WriteFile(*folder_ / name, content);
+            std::filesystem::permissions(*folder_ / name, std::filesystem::perms::owner_read);
+        }
+>>>>>>> secrets
         WriteFile(*folder_ / "body.txt", "Gr\xFC\xDF" "e,\r\n.\r\nEnde\r\n");
         WriteFile(*folder_ / "empty-ca.pem", "");
     }
@@ -214,6 +229,19 @@ TEST_F(SubmissionTest, StartTlsAndTlsFromTheFirstByteDeliverAfterEitherLogin)
         EXPECT_EQ(e2e::Strings(message["defects"]), std::vector<std::string>{});
         EXPECT_EQ(message["subject"].toString().trimmed().toStdString(), "Hallo");
         EXPECT_THAT(e2e::Bytes(message["body_hex"]), testing::StartsWith("Gr\xFC\xDF" "e,\r\n.\r\nEnde\r\n"));
+    }
+}
+
+TEST_F(SubmissionTest, ThePasswordIsTheFirstLineOfItsFileWhateverEndsIt)
+{
+    for (const char* file : {"password-crlf", "password-unended"}) {
+        SCOPED_TRACE(file);
+        StartServer("starttls");
+        std::vector<std::string> more = Login(file);
+        more.insert(more.end(), {"--security", "starttls"});
+        const Finished send = Send(server_->Port(), more);
+        EXPECT_EQ(send.status, 0) << send.err << send.out;
+        EXPECT_THAT(ServerSaw(), Contains(std::string("auth PLAIN ") + kUser + " ok"));
     }
 }
 

@@ -281,5 +281,22 @@ TEST_F(SieveDialogueTest, ABanDuringASessionGoesInTheNextOne)
     EXPECT_TRUE(testsupport::RunUntil([&] { return done == 2; }));
 }
 
+TEST_F(SieveDialogueTest, ASessionThatWaitedForTheRunningOneLogsInWithTheSamePassword)
+{
+    ReachListScripts();
+    client.Ban({"later@example.org"});
+    Reply("BYE \"going down\"\r\n");
+    TakeNextConnection();
+    ASSERT_GE(peer, 0) << "no second session";
+    Reply(kGreeting);
+    ASSERT_EQ(ClientLine(), "STARTTLS");
+    Reply("OK\r\n");
+    ASSERT_TRUE(StartTls());
+    Reply("\"SASL\" \"PLAIN\"\r\n\"VERSION\" \"1.0\"\r\nOK\r\n");
+    EXPECT_EQ(ClientLine(), "AUTHENTICATE \"PLAIN\" \"AHVzZXIAc2VjcmV0\"");
+    Reply("BYE \"not now\"\r\n");
+    EXPECT_TRUE(testsupport::RunUntil([&] { return done == 2; }));
+}
+
 } // namespace
 } // namespace mail::sieve

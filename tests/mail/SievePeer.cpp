@@ -136,6 +136,9 @@ std::string SievePeerTest::ClientBytes(std::size_t count)
 
 bool SievePeerTest::StartTls()
 {
+    // A later session's handshake has a context of its own.
+    if (context_)
+        SSL_CTX_free(context_);
     context_ = SSL_CTX_new(TLS_server_method());
     if (SSL_CTX_use_certificate_chain_file(context_, certificates_->CertificateFile(certificate).c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context_, certificates_->KeyFile(certificate).c_str(), SSL_FILETYPE_PEM) != 1)
