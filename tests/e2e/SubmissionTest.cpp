@@ -64,12 +64,8 @@ protected:
             if (setupError_.empty())
                 setupError_ = certificates_->MakeServer(name, host, days);
         }
-<<<<<<< HEAD
         if (setupError_.empty())
             setupError_ = certificates_->MakeServer("name-only", "localhost", 2, e2e::TestCertificates::Loopback::NotNamed);
-        WriteFile(*folder_ / "password", std::string(kPassword) + "\n");
-        WriteFile(*folder_ / "wrong-password", "not it\n");
-=======
         // Password files are their owner's alone, or mailsend refuses them.
         const std::vector<std::pair<std::string, std::string>> passwords = {
             {"password", std::string(kPassword) + "\n"},
@@ -81,7 +77,6 @@ protected:
             WriteFile(*folder_ / name, content);
             std::filesystem::permissions(*folder_ / name, std::filesystem::perms::owner_read);
         }
->>>>>>> secrets
         WriteFile(*folder_ / "body.txt", "Gr\xFC\xDF" "e,\r\n.\r\nEnde\r\n");
         WriteFile(*folder_ / "empty-ca.pem", "");
     }
