@@ -6,7 +6,6 @@
 #include "platform/ansi/Utf8.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace mail::sieve {

@@ -36,8 +36,6 @@ public:
     bool Next(Piece& piece);
     // Empty unless scanning stopped at a fault: a string or comment that never ends, a NUL byte.
     const std::string& Problem() const { return problem_; }
-    // Where the next piece begins.
-    std::size_t Position() const { return at_; }
 
 private:
     std::size_t QuotedEnd(std::size_t from);
