@@ -28,15 +28,13 @@ struct BlockSplit {
     std::vector<std::string> banned;
 };
 
-// The editor finds its block only where it wrote it: a line that is exactly kBlockBegin, the
-// block's own lines, a line that is exactly kBlockEnd, each ended by LF or CR LF (the last
-// one also by the end of the script), outside every comment and string and every command's
-// braces, as Sieve's lexical rules tell them apart. A marker line elsewhere in the script
-// (indented, after other text, inside braces), one marker without the other, a second block,
-// or other lines between the markers make the script one it does not understand, as does
-// a string or comment that never ends or a NUL byte. A marker's words inside a string or a
-// comment of the user's are the user's text. When the end line closes the script without a
-// line end, the line end before the block is the block's: the script had none at its end.
+// The block is found only as the editor writes it: a line that is exactly kBlockBegin, the
+// block's own lines, a line that is exactly kBlockEnd (each ended by LF or CR LF, the last also
+// by the end of the script), outside the user's comments, strings and braces as Sieve's lexical
+// rules tell them. Not understood: a marker line elsewhere (indented, after other text, inside
+// braces), one marker without the other, a second block, other lines between the markers, a
+// string or comment that never ends, a NUL byte. A block that ends the script without a line
+// end owns the line end before it, unless that ends a multi-line string.
 BlockSplit SplitBlock(const std::string& script);
 
 // The addresses in the script's block, in order; none when it has no block or is not
@@ -52,19 +50,17 @@ struct BanEdit {
     std::string problem;
 };
 
-// The script with `addresses` in its block. The block goes right after the script's leading
-// `require` commands (which Sieve wants before any other command), so it runs before every
-// rule of the user's; an old block is taken out first, with its addresses kept. An address
-// already there (compared as the "address" test does, without regard to ASCII case) is not
-// added again. Each address must have passed AddressProblem.
-// The block goes only where it is provably between two commands, on lines of its own: at the
-// start of the script when it begins with no `require`; otherwise at the start of the line
-// after the last leading `require`, whose string list and ";" are read by Sieve's lexical
-// rules, and after which only blanks and comments may stand on its line. A script whose
-// leading `require` cannot be read so, or whose last one a command follows on the same line,
-// is not understood; nor is one that SplitBlock does not understand. Such a script is left as
-// it was, with the problem. At the end of a script without a final line end the block brings
-// the line end before it and leaves none after it, so that SplitBlock gives the script back.
+// The script with `addresses` in its block, which runs before every rule of the user's; an old
+// block is taken out first, its addresses kept. An address already there (without regard to
+// ASCII case, as the "address" test compares) is not added again. Each address must have
+// passed AddressProblem.
+// The block goes only where it is provably between two commands, on lines of its own: first
+// when the script begins with no `require`; else at the start of the line after the leading
+// `require` commands (which Sieve wants first), read with their string lists and ";" by
+// Sieve's lexical rules, when only blanks and comments follow the last one on its line; at
+// the end of a script that ends there without a line end, the block brings one before it and
+// leaves none after it. Any other shape, or one SplitBlock does not understand, leaves the
+// script as it was, with the problem.
 BanEdit AddToBlock(const std::string& script, const std::vector<std::string>& addresses);
 
 } // namespace mail::sieve
