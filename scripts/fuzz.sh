@@ -25,5 +25,7 @@ for target in "${targets[@]}"; do
   echo "== $target"
   mkdir -p "$out/corpus/$target"
   cp -n "tests/fuzz/corpus/$target"/* "$out/corpus/$target/"
-  "$out/bin/${target}_fuzz" -max_total_time="$seconds" "$out/corpus/$target"
+  dictionary=()
+  [ -f "tests/fuzz/$target.dict" ] && dictionary=(-dict="tests/fuzz/$target.dict")
+  "$out/bin/${target}_fuzz" -max_total_time="$seconds" "${dictionary[@]}" "$out/corpus/$target"
 done

@@ -458,6 +458,10 @@ void ManageSieve::AfterScriptList()
 void ManageSieve::StoreEdited()
 {
     const BanEdit edit = AddToBlock(script_, addresses_);
+    if (!edit.problem.empty()) {
+        Fail(SieveError::ScriptNotUnderstood, edit.problem, true);
+        return;
+    }
     if (edit.added.empty()) {
         RaiseInfo(SieveInfo::AlreadyBanned, Joined(addresses_));
         if (!Stopped())

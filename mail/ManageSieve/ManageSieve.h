@@ -18,7 +18,7 @@
 // that is not encrypted), fetches the active script, adds the addresses to Gorvane's block in
 // it, has the server check it and stores it under its own name, still active. With no active
 // script it makes one named "gorvane" and activates it. A script the server refuses leaves the
-// stored one as it was. Nothing here touches a window or throws to the application.
+// stored one as it was, and so does one that the block editor does not understand. Nothing here touches a window or throws to the application.
 namespace mail::sieve {
 
 enum class SieveInfo {
@@ -45,6 +45,7 @@ enum class SieveError {
     ServerClosed,         // BYE, or the connection ended early: the server's text
     UnexpectedResponse,   // a response that breaks the protocol
     NotAnAddress,         // an address that cannot go into the script: why
+    ScriptNotUnderstood,  // the script's shape is not one that the block editor edits: the line and why (nothing stored)
 };
 
 class ManageSieve : public net::TVelaSocket {

@@ -134,6 +134,20 @@ TEST_F(SieveDialogueTest, AScriptTheServerRefusesIsNeverStoredAndItsReasonIsShow
     EXPECT_THAT(sent, Not(Contains(HasSubstr("PUTSCRIPT"))));
 }
 
+TEST_F(SieveDialogueTest, AScriptTheBlockEditorDoesNotUnderstandIsNeitherCheckedNorStored)
+{
+    ReachListScripts();
+    Reply("\"rules\" ACTIVE\r\nOK\r\n");
+    EXPECT_EQ(ClientLine(), "GETSCRIPT \"rules\"");
+    Reply(Literal("require \"fileinto\"\r\nfileinto \"Lists\";\r\n") + "\r\nOK\r\n");
+    EXPECT_EQ(ClientLine(), "LOGOUT");
+    Reply("OK\r\n");
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_THAT(Errors(), ElementsAre("error 13 Line 1: the require command does not end with \";\""));
+    EXPECT_THAT(sent, Not(Contains(HasSubstr("CHECKSCRIPT"))));
+    EXPECT_THAT(sent, Not(Contains(HasSubstr("PUTSCRIPT"))));
+}
+
 TEST_F(SieveDialogueTest, AQuotaRefusalOfPutScriptIsShownWithItsCode)
 {
     ReachListScripts();
