@@ -16,14 +16,8 @@ std::optional<std::string> Line(std::string_view attribute, std::string_view val
     return std::string(attribute) + "=\"" + *quoted + "\"" + std::string(lineEnd);
 }
 
-// The line end that the file's first line has; a file without one takes the system's.
-std::string_view LineEndOf(std::string_view content)
-{
-    const auto feed = content.find('\n');
-    if (feed == std::string_view::npos)
-        return kThunderbirdLineEnd;
-    return feed > 0 && content[feed - 1] == '\r' ? std::string_view("\r\n") : std::string_view("\n");
-}
+// Thunderbird's reader takes the byte 0xFF, which UTF-8 never has, for the end of the file.
+constexpr char kEndOfFile = '\xFF';
 
 } // namespace
 
@@ -81,18 +75,82 @@ std::optional<std::string> ThunderbirdBanFilter(std::string_view address, std::s
     return filter;
 }
 
-std::optional<std::string> WithThunderbirdBanFilter(std::string_view content, std::string_view address)
+void FilterFileEnd::Read(std::string_view piece)
 {
-    const std::string_view lineEnd = LineEndOf(content);
+    for (char c : piece) {
+        // The line end that the file's first line has; a file without one takes the system's.
+        if (c == '\n' && !lineEndKnown_) {
+            lineEndKnown_ = true;
+            crLf_ = !empty_ && last_ == '\r';
+        }
+        empty_ = false;
+        last_ = c;
+        switch (place_) {
+        case Place::BeforeName:
+            if (c == kEndOfFile)
+                place_ = Place::Damaged;
+            else if (!IsWhiteSpace(c))
+                place_ = c == '=' ? Place::BeforeValue : Place::InName;
+            break;
+        case Place::InName:
+            if (c == kEndOfFile)
+                place_ = Place::Damaged;
+            else if (c == '=' || IsWhiteSpace(c))
+                place_ = Place::BeforeValue;
+            break;
+        case Place::BeforeValue:
+            if (c == '"')
+                place_ = Place::InValue;
+            else if (!IsWhiteSpace(c))
+                place_ = Place::Damaged;
+            break;
+        case Place::InValue:
+            if (c == '\\')
+                place_ = Place::AfterEscape;
+            else if (c == '"' || c == '\n' || c == '\r' || c == kEndOfFile)
+                place_ = Place::BeforeName;
+            break;
+        case Place::AfterEscape:
+            place_ = c == '\\' ? Place::Taken : Place::InValue;
+            break;
+        case Place::Taken:
+            place_ = Place::InValue;
+            break;
+        case Place::Damaged:
+            return;
+        }
+    }
+}
+
+bool FilterFileEnd::TakesAFilter() const
+{
+    return place_ == Place::BeforeName || place_ == Place::InValue;
+}
+
+std::optional<std::string> FilterFileEnd::Addition(std::string_view address) const
+{
+    if (!TakesAFilter())
+        return std::nullopt;
+    const std::string lineEnd(crLf_ ? "\r\n" : lineEndKnown_ ? "\n" : kThunderbirdLineEnd);
     std::optional<std::string> filter = ThunderbirdBanFilter(address, lineEnd);
     if (!filter)
         return std::nullopt;
-    std::string result(content);
-    if (result.empty())
-        result = "version=\"9\"" + std::string(lineEnd) + "logging=\"no\"" + std::string(lineEnd);
-    else if (result.back() != '\n' && result.back() != '\r')
-        result += lineEnd;
-    return result + *filter;
+    std::string addition;
+    if (empty_)
+        addition = "version=\"9\"" + lineEnd + "logging=\"no\"" + lineEnd;
+    else if (place_ == Place::InValue || (last_ != '\n' && last_ != '\r'))
+        addition = lineEnd;
+    return addition + *filter;
+}
+
+std::optional<std::string> WithThunderbirdBanFilter(std::string_view content, std::string_view address)
+{
+    FilterFileEnd end;
+    end.Read(content);
+    std::optional<std::string> addition = end.Addition(address);
+    if (!addition)
+        return std::nullopt;
+    return std::string(content) + *addition;
 }
 
 } // namespace gorvane::rules

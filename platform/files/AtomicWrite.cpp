@@ -113,11 +113,11 @@ int CreateTemporary(const std::string& target, std::string& temporary, int& fd)
     return EEXIST;
 }
 
-int WriteContent(int fd, std::string_view content)
+int WritePieceTo(int fd, std::string_view piece)
 {
     if (int error = faults::Take(Step::WriteTemporary))
         return error;
-    return WriteAll(fd, content);
+    return WriteAll(fd, piece);
 }
 
 // Makes the rename itself durable; a folder that can't be flushed is no reason to fail.
@@ -141,6 +141,11 @@ bool IsTemporaryName(std::string_view name)
 
 int WriteAtomically(const std::string& hostPath, std::string_view content, unsigned permissions)
 {
+    return WriteAtomically(hostPath, [content](const WritePiece& write) { return write(content); }, permissions);
+}
+
+int WriteAtomically(const std::string& hostPath, const ContentMaker& make, unsigned permissions)
+{
     std::string target;
     if (int error = FollowLinks(hostPath, target))
         return error;
@@ -151,7 +156,14 @@ int WriteAtomically(const std::string& hostPath, std::string_view content, unsig
     int fd = -1;
     if (int error = CreateTemporary(target, temporary, fd))
         return error;
-    int error = WriteContent(fd, content);
+    int error = 0;
+    try {
+        error = make([fd](std::string_view piece) { return WritePieceTo(fd, piece); });
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        throw;
+    }
     if (!error && ::fchmod(fd, permissions & 07777) != 0)
         error = errno;
     if (!error) {
