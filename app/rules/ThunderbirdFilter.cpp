@@ -1,5 +1,9 @@
 #include "app/rules/ThunderbirdFilter.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace gorvane::rules {
 namespace {
 
@@ -18,6 +22,26 @@ std::optional<std::string> Line(std::string_view attribute, std::string_view val
 
 // Thunderbird's reader takes the byte 0xFF, which UTF-8 never has, for the end of the file.
 constexpr char kEndOfFile = '\xFF';
+
+// Where the first byte that may end a value lies, from `at` on, looked for sixteen bytes at a
+// time where the processor can (the bytes after the last such block are left to the caller).
+std::size_t ValueStop(std::string_view piece, std::size_t at)
+{
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), feed = _mm_set1_epi8('\n'),
+                  carriageReturn = _mm_set1_epi8('\r'), endOfFile = _mm_set1_epi8(kEndOfFile);
+    for (; at + 16 <= piece.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + at));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, feed), _mm_cmpeq_epi8(bytes, carriageReturn)),
+                                      _mm_cmpeq_epi8(bytes, endOfFile)));
+        if (const int mask = _mm_movemask_epi8(found))
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    return at;
+}
 
 } // namespace
 
@@ -77,49 +101,77 @@ std::optional<std::string> ThunderbirdBanFilter(std::string_view address, std::s
 
 void FilterFileEnd::Read(std::string_view piece)
 {
-    for (char c : piece) {
-        // The line end that the file's first line has; a file without one takes the system's.
-        if (c == '\n' && !lineEndKnown_) {
+    if (piece.empty())
+        return;
+    // The line end that the file's first line has; a file without one takes the system's.
+    if (!lineEndKnown_) {
+        if (const auto feed = piece.find('\n'); feed != std::string_view::npos) {
             lineEndKnown_ = true;
-            crLf_ = !empty_ && last_ == '\r';
+            crLf_ = feed > 0 ? piece[feed - 1] == '\r' : !empty_ && last_ == '\r';
         }
-        empty_ = false;
-        last_ = c;
-        switch (place_) {
+    }
+    empty_ = false;
+    last_ = piece.back();
+    // Names and values make up nearly all of a file: their bytes are passed over a run at a time,
+    // stopping only at the few that end them.
+    static const auto stops = [] {
+        struct {
+            bool name[256] = {};
+            bool value[256] = {};
+        } table;
+        for (int c = 0; c < 256; ++c) {
+            const char byte = static_cast<char>(c);
+            table.name[c] = byte == '=' || byte == kEndOfFile || IsWhiteSpace(byte);
+            table.value[c] = byte == '\\' || byte == '"' || byte == '\n' || byte == '\r' || byte == kEndOfFile;
+        }
+        return table;
+    }();
+    const auto stopsAt = [](const bool (&table)[256], char c) { return table[static_cast<unsigned char>(c)]; };
+    // Kept in a local: a store to the member could, for all the compiler knows, change the bytes.
+    Place place = place_;
+    const std::size_t size = piece.size();
+    for (std::size_t i = 0; i < size && place != Place::Damaged; ++i) {
+        if (place == Place::InValue) {
+            i = ValueStop(piece, i);
+            while (i < size && !stopsAt(stops.value, piece[i]))
+                ++i;
+        } else if (place == Place::InName) {
+            while (i < size && !stopsAt(stops.name, piece[i]))
+                ++i;
+        }
+        if (i == size)
+            break;
+        const char c = piece[i];
+        switch (place) {
         case Place::BeforeName:
             if (c == kEndOfFile)
-                place_ = Place::Damaged;
+                place = Place::Damaged;
             else if (!IsWhiteSpace(c))
-                place_ = c == '=' ? Place::BeforeValue : Place::InName;
+                place = c == '=' ? Place::BeforeValue : Place::InName;
             break;
         case Place::InName:
-            if (c == kEndOfFile)
-                place_ = Place::Damaged;
-            else if (c == '=' || IsWhiteSpace(c))
-                place_ = Place::BeforeValue;
+            place = c == kEndOfFile ? Place::Damaged : Place::BeforeValue;
             break;
         case Place::BeforeValue:
             if (c == '"')
-                place_ = Place::InValue;
+                place = Place::InValue;
             else if (!IsWhiteSpace(c))
-                place_ = Place::Damaged;
+                place = Place::Damaged;
             break;
         case Place::InValue:
-            if (c == '\\')
-                place_ = Place::AfterEscape;
-            else if (c == '"' || c == '\n' || c == '\r' || c == kEndOfFile)
-                place_ = Place::BeforeName;
+            place = c == '\\' ? Place::AfterEscape : Place::BeforeName;
             break;
         case Place::AfterEscape:
-            place_ = c == '\\' ? Place::Taken : Place::InValue;
+            place = c == '\\' ? Place::Taken : Place::InValue;
             break;
         case Place::Taken:
-            place_ = Place::InValue;
+            place = Place::InValue;
             break;
         case Place::Damaged:
-            return;
+            break;
         }
     }
+    place_ = place;
 }
 
 bool FilterFileEnd::TakesAFilter() const

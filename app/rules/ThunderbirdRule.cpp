@@ -30,7 +30,7 @@ constexpr const char* kTrailingBackslash =
 constexpr const char* kDamaged = "Thunderbird's filter file is damaged: Thunderbird stops reading it before its end, "
                                  "and would never read a filter added there, so no rule was written";
 // The old file is copied a piece of this size at a time.
-constexpr std::size_t kPiece = 256 * 1024;
+constexpr std::size_t kPiece = 64 * 1024;
 
 // Thunderbird reads filters only from an account's own folder. A folder that holds a filter
 // file or a folder summary (.msf) is one, as is any folder of Mail/ or ImapMail/, also one that

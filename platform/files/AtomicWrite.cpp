@@ -113,12 +113,33 @@ int CreateTemporary(const std::string& target, std::string& temporary, int& fd)
     return EEXIST;
 }
 
-int WritePieceTo(int fd, std::string_view piece)
-{
-    if (int error = faults::Take(Step::WriteTemporary))
-        return error;
-    return WriteAll(fd, piece);
-}
+// The temporary file being written. Its bytes are handed to the disk a stretch at a time as
+// they come, so that most of a large file is on its way before the flush waits for all of it.
+class Temporary {
+public:
+    explicit Temporary(int fd) : fd_(fd) {}
+
+    int Write(std::string_view piece)
+    {
+        if (int error = faults::Take(Step::WriteTemporary))
+            return error;
+        if (int error = WriteAll(fd_, piece))
+            return error;
+        written_ += static_cast<off_t>(piece.size());
+        if (written_ - started_ >= kStretch) {
+            // Only a start: a failure shows, if at all, in the flush.
+            ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+            started_ = written_;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr off_t kStretch = 8 * 1024 * 1024;
+    int fd_;
+    off_t written_ = 0;
+    off_t started_ = 0;
+};
 
 // Makes the rename itself durable; a folder that can't be flushed is no reason to fail.
 void FlushFolder(const std::string& folder)
@@ -158,7 +179,8 @@ int WriteAtomically(const std::string& hostPath, const ContentMaker& make, unsig
         return error;
     int error = 0;
     try {
-        error = make([fd](std::string_view piece) { return WritePieceTo(fd, piece); });
+        Temporary file(fd);
+        error = make([&file](std::string_view piece) { return file.Write(piece); });
     } catch (...) {
         ::unlink(temporary.c_str());
         ::close(fd);

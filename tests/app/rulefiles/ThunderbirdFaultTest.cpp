@@ -105,7 +105,7 @@ TEST_F(ThunderbirdFaultTest, FailureInTheMiddleOfALargeFileLeavesItWhole)
         {faults::Step::Read, EIO, "I/O error 31"},
     };
     for (const auto& c : cases) {
-        // Some 40 pieces into the copy, half way.
+        // Forty pieces into the copy, well before its end.
         faults::Inject(c.step, c.error, 40);
         EXPECT_EQ(Run("spam@example.org"), c.message);
         EXPECT_FALSE(faults::Pending()) << "the copy ended before the fault";
