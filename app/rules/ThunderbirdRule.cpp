@@ -50,11 +50,13 @@ bool IsAccountFolder(const fs::path& folder)
 }
 
 // The address goes into one line of the file and into a condition that Thunderbird reads as a
-// C string, so a line break or any other control character would cut the filter short.
+// C string, so a line break or any other control character would cut the filter short; so
+// would the byte 0xFF, which no UTF-8 text holds and which Thunderbird's reader takes for the
+// end of the file.
 bool HasControlCharacter(const std::string& address)
 {
     for (char c : address) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f' || c == '\xFF')
             return true;
     }
     return false;

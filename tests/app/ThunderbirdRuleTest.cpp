@@ -271,6 +271,9 @@ TEST_F(ThunderbirdRuleTest, RefusalsLeaveTheFileWhole)
          "A Thunderbird filter can't hold a line break or another control character, so no rule was written"},
         {std::string("spam\0@example.org", 17),
          "A Thunderbird filter can't hold a line break or another control character, so no rule was written"},
+        // Thunderbird's reader ends the file at a byte that UTF-8 never has.
+        {"spam\xFF@example.org",
+         "A Thunderbird filter can't hold a line break or another control character, so no rule was written"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.address), c.message);
