@@ -8,7 +8,8 @@
 //          work of a durable copy, without the rule's)
 //   cp     coreutils' cp of the file, which flushes nothing (for comparison)
 // Peak memory: the rule on a file of 1 MB and on one of 100 MB, and the copy's.
-// Usage: bench_thunderbird_rule [RUNS] [MEGABYTES]; the files go in $TMPDIR (/tmp when unset).
+// Usage: bench_thunderbird_rule [RUNS] [MEGABYTES]; the files go in $TMPDIR (/tmp when unset),
+// and then in /dev/shm too when that is a file system in memory and $TMPDIR is not.
 #include "app/rules/ThunderbirdRule.h"
 #include "platform/error/Error.h"
 
@@ -22,6 +23,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -112,6 +114,20 @@ int PlainCopy(const char* from, const char* to)
     return ::fsync(out) == 0 && ::close(out) == 0 && ::close(in) == 0 ? 0 : 1;
 }
 
+std::string FileSystemOf(const std::string& folder)
+{
+    struct statfs system {};
+    if (::statfs(folder.c_str(), &system) != 0)
+        return "unknown";
+    switch (static_cast<unsigned long>(system.f_type)) {
+    case 0x01021994: return "tmpfs";
+    case 0xEF53: return "ext4";
+    case 0x9123683E: return "btrfs";
+    case 0x58465342: return "xfs";
+    default: return "another file system";
+    }
+}
+
 int AddRule(const char* folder)
 {
     try {
@@ -123,22 +139,13 @@ int AddRule(const char* folder)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The figures for files in a folder under `base`.
+bool BenchIn(const std::string& base, int runs, long megabytes)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--copy") == 0)
-        return PlainCopy(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "--rule") == 0)
-        return AddRule(argv[2]);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const long megabytes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
-
-    const char* tmp = std::getenv("TMPDIR");
-    std::string work = std::string(tmp && *tmp ? tmp : "/tmp") + "/thunderbird-bench-XXXXXX";
+    std::string work = base + "/thunderbird-bench-XXXXXX";
     if (::mkdtemp(work.data()) == nullptr) {
         std::perror("mkdtemp");
-        return 1;
+        return false;
     }
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string large = work + "/profile/Mail/pop.example.org";
@@ -174,8 +181,7 @@ int main(int argc, char** argv)
         smallPeak = std::max(smallPeak, Measure({self, "--rule", small}).peakKilobytes);
     }
     const double ruleMs = Median(rule), plainMs = Median(plain), cpMs = Median(cp);
-    std::printf("machine: %ld cores; medians of %d runs in alternating order; files in %s\n",
-                ::sysconf(_SC_NPROCESSORS_ONLN), runs, work.c_str());
+    std::printf("files in %s (%s):\n", base.c_str(), FileSystemOf(base).c_str());
     std::printf("rule on a %ld MB filter file (%ju bytes): %.1f ms; plain copy with flush %.1f ms, ratio %.2f "
                 "(goal at most 2.00); cp without flush %.1f ms, ratio %.2f\n",
                 megabytes, static_cast<std::uintmax_t>(fs::file_size(file)), ruleMs, plainMs, ruleMs / plainMs, cpMs,
@@ -183,5 +189,28 @@ int main(int argc, char** argv)
     std::printf("peak memory: rule %ld kB on 1 MB, %ld kB on %ld MB (grows %ld kB); plain copy %ld kB\n", smallPeak,
                 rulePeak, megabytes, rulePeak - smallPeak, copyPeak);
     fs::remove_all(work);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--copy") == 0)
+        return PlainCopy(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--rule") == 0)
+        return AddRule(argv[2]);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const long megabytes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && *tmp ? tmp : "/tmp";
+    std::printf("machine: %ld cores; medians of %d runs in alternating order\n", ::sysconf(_SC_NPROCESSORS_ONLN),
+                runs);
+    if (!BenchIn(base, runs, megabytes))
+        return 1;
+    // In memory as well, where no disk's flush hides the work of the copy itself.
+    if (FileSystemOf(base) != "tmpfs" && FileSystemOf("/dev/shm") == "tmpfs" && !BenchIn("/dev/shm", runs, megabytes))
+        return 1;
     return 0;
 }
+
