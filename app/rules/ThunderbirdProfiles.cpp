@@ -1,6 +1,7 @@
 #include "app/rules/ThunderbirdProfiles.h"
 
 #include "platform/files/LockProbe.h"
+#include "platform/files/RealPath.h"
 #include "platform/files/TextLines.h"
 #include "platform/files/UserFolders.h"
 
@@ -93,6 +94,28 @@ fs::path WithoutTrailingSlash(const std::string& folder)
     return path.has_filename() ? path : path.parent_path();
 }
 
+bool IsAccountsFolderName(const std::string& name)
+{
+    return name == "Mail" || name == "ImapMail";
+}
+
+// The profiles that a folder lies in, nearest first: each folder above it that holds the
+// Mail/ or ImapMail/ the folder is in (or is). Every one is taken, not only the nearest, since
+// a store of mail may itself hold a folder named Mail. Taken from the path's text alone.
+void AddProfilesAbove(const std::string& folder, std::vector<std::string>& profiles)
+{
+    if (folder.empty())
+        return;
+    for (fs::path path = WithoutTrailingSlash(fs::path(folder).lexically_normal().string());
+         path.has_relative_path(); path = path.parent_path()) {
+        if (!IsAccountsFolderName(path.filename().string()))
+            continue;
+        std::string profile = path.parent_path().string();
+        if (!profile.empty() && std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
+            profiles.push_back(std::move(profile));
+    }
+}
+
 // The process id of a lock link's target, "address:+id" (the "+" says that the holder locks
 // .parentlock too); empty when the target has no such form.
 std::optional<long> LockHolder(const std::string& target)
@@ -177,17 +200,21 @@ std::vector<std::string> ThunderbirdAccountFolders(const std::string& home)
 
 bool InAccountsOfAProfile(const std::string& folder)
 {
-    const std::string parent = WithoutTrailingSlash(folder).parent_path().filename().string();
-    return parent == "Mail" || parent == "ImapMail";
+    return IsAccountsFolderName(WithoutTrailingSlash(folder).parent_path().filename().string());
 }
 
 std::vector<std::string> ProfilesOfAccount(const std::string& accountFolder, const std::string& home)
 {
-    if (InAccountsOfAProfile(accountFolder))
-        return {WithoutTrailingSlash(accountFolder).parent_path().parent_path().string()};
+    // A folder reached through a link (~/tbmail leading to <profile>/Mail/<server>, say) is
+    // the profile's all the same: it is looked for both as the path is written and where the
+    // path really leads, so that a link above the profile or below it hides it from neither.
+    std::vector<std::string> profiles;
+    AddProfilesAbove(accountFolder, profiles);
+    AddProfilesAbove(platform::files::RealPath(accountFolder), profiles);
+    if (!profiles.empty())
+        return profiles;
     std::vector<std::string> lines;
     unsigned error = 0;
-    std::vector<std::string> profiles;
     if (!platform::files::LoadTextLines(home + "/profiles.ini", lines, error))
         return profiles;
     for (const IniSection& section : ParseIni(lines)) {

@@ -32,8 +32,9 @@ std::vector<std::string> ThunderbirdAccountFolders(const std::string& home = Thu
 // True for a folder of a profile's Mail/ or ImapMail/, where Thunderbird keeps its accounts.
 bool InAccountsOfAProfile(const std::string& folder);
 
-// The profiles whose Thunderbird writes this account's filters: the one it lies in, for a
-// folder of Mail/ or ImapMail/; for a folder kept elsewhere (an account's own local
+// The profiles whose Thunderbird writes this account's filters: those it lies in, for a
+// folder in a Mail/ or ImapMail/ (each folder above it that holds one, as the path is written
+// and where its links really lead); for a folder kept elsewhere (an account's own local
 // directory), which could be any profile's, every profile that profiles.ini in `home` lists.
 std::vector<std::string> ProfilesOfAccount(const std::string& accountFolder,
                                            const std::string& home = ThunderbirdHome());

@@ -8,10 +8,13 @@
 #include "platform/files/File.h"
 #include "platform/files/FolderLock.h"
 #include "platform/files/LockWait.h"
+#include "platform/files/RealPath.h"
 #include "platform/files/TextLines.h"
 #include "platform/files/WinPath.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace gorvane::rules {
@@ -24,16 +27,20 @@ using platform::files::File;
 constexpr unsigned kNewFilePermissions = 0600;
 constexpr const char* kTrailingBackslash =
     "Thunderbird can't read a filter for an address that ends in a backslash, so no rule was written";
+constexpr const char* kDamaged = "Thunderbird's filter file is damaged: Thunderbird stops reading it before its end, "
+                                 "and would never read a filter added there, so no rule was written";
+// The old file is copied a piece of this size at a time.
+constexpr std::size_t kPiece = 64 * 1024;
 
 // Thunderbird reads filters only from an account's own folder. A folder that holds a filter
-// file or a folder summary (.msf) is one, as is any folder of Mail/ or ImapMail/; any other
-// (the profile itself, say) would take a filter that nothing ever reads.
+// file or a folder summary (.msf) is one, as is any folder of Mail/ or ImapMail/, also one that
+// a link leads to; any other (the profile itself, say) would take a filter that nothing reads.
 bool IsAccountFolder(const fs::path& folder)
 {
     std::error_code error;
     if (fs::exists(folder / std::string(kThunderbirdRuleFile), error))
         return true;
-    if (InAccountsOfAProfile(folder.string()))
+    if (InAccountsOfAProfile(folder.string()) || InAccountsOfAProfile(platform::files::RealPath(folder.string())))
         return true;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (it->path().extension() == ".msf")
@@ -43,17 +50,20 @@ bool IsAccountFolder(const fs::path& folder)
 }
 
 // The address goes into one line of the file and into a condition that Thunderbird reads as a
-// C string, so a line break or any other control character would cut the filter short.
+// C string, so a line break or any other control character would cut the filter short; so
+// would the byte 0xFF, which no UTF-8 text holds and which Thunderbird's reader takes for the
+// end of the file.
 bool HasControlCharacter(const std::string& address)
 {
     for (char c : address) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f' || c == '\xFF')
             return true;
     }
     return false;
 }
 
-std::string ReadRules(const std::string& path, unsigned& permissions)
+// The filter file as it is, open for reading, with its permissions; not open when there is none.
+File OpenRules(const std::string& path, unsigned& permissions)
 {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -68,10 +78,47 @@ std::string ReadRules(const std::string& path, unsigned& permissions)
     if ((permissions & 0222) == 0)
         throw InOutError(platform::files::kAccessDenied);
     File file = File::Open(path, File::Access::Read, File::Share::Read);
-    std::string content;
-    if (!file.isOpen() || !file.ReadAll(content, platform::files::kMostTextFileBytes))
+    if (!file.isOpen())
         throw InOutError(file.error());
-    return content;
+    return file;
+}
+
+// Why a copy of the old file with the filter after it was given up.
+struct CopyFailure {
+    unsigned readError = 0; // reading the old file, a Windows error number
+    bool damaged = false;   // the old file takes no filter
+    bool unwritable = false; // the address has no form in a filter
+};
+
+// Writes the old file's bytes a piece at a time, then the filter, following the bytes to know
+// what the filter needs after them; memory stays the same whatever the file's size.
+int CopyWithFilter(File& rules, std::string_view address, const platform::files::WritePiece& write,
+                   CopyFailure& failure)
+{
+    FilterFileEnd end;
+    if (rules.isOpen()) {
+        const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece);
+        for (std::int64_t offset = 0;;) {
+            std::size_t got = 0;
+            if (!rules.ReadAt(offset, kPiece, buffer.get(), got)) {
+                failure.readError = rules.error();
+                return EIO;
+            }
+            const std::string_view piece(buffer.get(), got);
+            end.Read(piece);
+            if (int error = piece.empty() ? 0 : write(piece))
+                return error;
+            if (got < kPiece)
+                break;
+            offset += static_cast<std::int64_t>(got);
+        }
+    }
+    const std::optional<std::string> addition = end.Addition(address);
+    if (!addition) {
+        (end.TakesAFilter() ? failure.unwritable : failure.damaged) = true;
+        return EINVAL;
+    }
+    return write(*addition);
 }
 
 } // namespace
@@ -105,11 +152,18 @@ void AddThunderbirdRule(const std::string& folder, const std::string& address, c
         throw InOutError(platform::files::FileErrorFromErrno(lock.Error()));
     const std::string path = hostFolder + "/" + std::string(kThunderbirdRuleFile);
     unsigned permissions = kNewFilePermissions;
-    const std::string content = ReadRules(path, permissions);
-    const std::optional<std::string> rules = WithThunderbirdBanFilter(content, address);
-    if (!rules)
+    File rules = OpenRules(path, permissions);
+    CopyFailure failure;
+    const int failed = platform::files::WriteAtomically(
+        path, [&](const platform::files::WritePiece& write) { return CopyWithFilter(rules, address, write, failure); },
+        permissions);
+    if (failure.readError)
+        throw InOutError(failure.readError);
+    if (failure.damaged)
+        throw platform::Error(kDamaged);
+    if (failure.unwritable)
         throw platform::Error(kTrailingBackslash);
-    if (int failed = platform::files::WriteAtomically(path, *rules, permissions))
+    if (failed)
         throw InOutError(platform::files::FileErrorFromErrno(failed));
 }
 

@@ -113,12 +113,33 @@ int CreateTemporary(const std::string& target, std::string& temporary, int& fd)
     return EEXIST;
 }
 
-int WriteContent(int fd, std::string_view content)
-{
-    if (int error = faults::Take(Step::WriteTemporary))
-        return error;
-    return WriteAll(fd, content);
-}
+// The temporary file being written. Its bytes are handed to the disk a stretch at a time as
+// they come, so that most of a large file is on its way before the flush waits for all of it.
+class Temporary {
+public:
+    explicit Temporary(int fd) : fd_(fd) {}
+
+    int Write(std::string_view piece)
+    {
+        if (int error = faults::Take(Step::WriteTemporary))
+            return error;
+        if (int error = WriteAll(fd_, piece))
+            return error;
+        written_ += static_cast<off_t>(piece.size());
+        if (written_ - started_ >= kStretch) {
+            // Only a start: a failure shows, if at all, in the flush.
+            ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+            started_ = written_;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr off_t kStretch = 8 * 1024 * 1024;
+    int fd_;
+    off_t written_ = 0;
+    off_t started_ = 0;
+};
 
 // Makes the rename itself durable; a folder that can't be flushed is no reason to fail.
 void FlushFolder(const std::string& folder)
@@ -141,6 +162,11 @@ bool IsTemporaryName(std::string_view name)
 
 int WriteAtomically(const std::string& hostPath, std::string_view content, unsigned permissions)
 {
+    return WriteAtomically(hostPath, [content](const WritePiece& write) { return write(content); }, permissions);
+}
+
+int WriteAtomically(const std::string& hostPath, const ContentMaker& make, unsigned permissions)
+{
     std::string target;
     if (int error = FollowLinks(hostPath, target))
         return error;
@@ -151,7 +177,15 @@ int WriteAtomically(const std::string& hostPath, std::string_view content, unsig
     int fd = -1;
     if (int error = CreateTemporary(target, temporary, fd))
         return error;
-    int error = WriteContent(fd, content);
+    int error = 0;
+    try {
+        Temporary file(fd);
+        error = make([&file](std::string_view piece) { return file.Write(piece); });
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        throw;
+    }
     if (!error && ::fchmod(fd, permissions & 07777) != 0)
         error = errno;
     if (!error) {

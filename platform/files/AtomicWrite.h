@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,17 @@ namespace platform::files {
 // locked while it is written; one that no writer holds any more is what a killed writer left
 // behind, and each write removes those it finds in its folder.
 int WriteAtomically(const std::string& hostPath, std::string_view content, unsigned permissions);
+
+// Hands a piece of the new content to the temporary file: 0, or the errno of the failure.
+using WritePiece = std::function<int(std::string_view piece)>;
+// Makes the new content by handing it to `write` in pieces, in order: 0 when it is whole, or
+// the errno of the failure of `write` that ended it, or any other number of its own.
+using ContentMaker = std::function<int(const WritePiece& write)>;
+
+// The same with content that `make` writes piece by piece, so that a large file is never held
+// whole (the old content of the file, say, read while it is copied). Returns what `make`
+// failed with, or the errno of the step that failed; on failure the file is untouched.
+int WriteAtomically(const std::string& hostPath, const ContentMaker& make, unsigned permissions);
 
 inline constexpr std::string_view kTemporaryMark = ".gorvane-new.";
 

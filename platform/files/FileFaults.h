@@ -15,7 +15,7 @@ enum class Step {
     Flush,           // flushing an open file to disk
     Close,           // closing it
     CreateTemporary, // creating the temporary file of an atomic write
-    WriteTemporary,  // writing its content
+    WriteTemporary,  // writing a piece of its content
     FlushTemporary,  // flushing it to disk
     Rename,          // renaming it over the old file
     Note,            // writing the note of a change of a file's end

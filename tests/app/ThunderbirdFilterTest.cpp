@@ -56,6 +56,50 @@ TEST(ThunderbirdFilter, BytesAppended)
         EXPECT_EQ(WithThunderbirdBanFilter(c.before, c.address), c.after) << c.what;
 }
 
+// Where the old bytes end, as Thunderbird reads them, decides what goes before the filter; a
+// file that Thunderbird would stop reading before the filter takes none. The bytes cut into
+// pieces anywhere decide the same.
+TEST(ThunderbirdFilter, EndOfTheOldBytes)
+{
+    const std::string filter = Filter("Ban On a@b", "AND (from,contains,a@b)");
+    struct Case {
+        const char* what;
+        std::string before;
+        std::optional<std::string> addition;
+    } cases[] = {
+        {"empty", "", kHeader + filter},
+        {"a value closed by its line end", kHeader + "name=\"Old\n", filter},
+        {"a value closed by its quote", kHeader + "name=\"Old\"", "\n" + filter},
+        {"white space after a value", kHeader + "name=\"Old\" \t", "\n" + filter},
+        {"a value still open", kHeader + "name=\"Old", "\n" + filter},
+        {"a quote taken by its backslash", kHeader + "name=\"Old\\\"", "\n" + filter},
+        {"a line end taken by a backslash", kHeader + "name=\"Old\\\n", "\n" + filter},
+        {"a line end taken after an escaped backslash", kHeader + "name=\"Old\\\\\n", "\n" + filter},
+        {"CR LF of the first line", "version=\"9\"\r\nlogging=\"no\"\n",
+         Filter("Ban On a@b", "AND (from,contains,a@b)", "\r\n")},
+        {"a byte 0xFF ends a value", kHeader + "name=\"Old\xFF", "\n" + filter},
+        {"a name without a value", kHeader + "name", std::nullopt},
+        {"a name and its equals sign", kHeader + "name=", std::nullopt},
+        {"a value without its opening quote", kHeader + "name=Old\n", std::nullopt},
+        {"a backslash at the end", kHeader + "name=\"Old\\", std::nullopt},
+        {"an escaped backslash at the end", kHeader + "name=\"Old\\\\", std::nullopt},
+        {"damaged before the header", "nonsense\n" + kHeader, std::nullopt},
+        {"a byte 0xFF where a name goes", kHeader + "\xFFname=\"Old\"\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WithThunderbirdBanFilter(c.before, "a@b"),
+                  c.addition ? std::optional<std::string>(c.before + *c.addition) : std::nullopt)
+            << c.what;
+        for (std::size_t cut = 0; cut <= c.before.size(); ++cut) {
+            gorvane::rules::FilterFileEnd end;
+            end.Read(std::string_view(c.before).substr(0, cut));
+            end.Read(std::string_view(c.before).substr(cut));
+            EXPECT_EQ(end.TakesAFilter(), c.addition.has_value()) << c.what << ", cut at " << cut;
+            EXPECT_EQ(end.Addition("a@b"), c.addition) << c.what << ", cut at " << cut;
+        }
+    }
+}
+
 TEST(ThunderbirdFilter, SameAddressTwiceGivesTwoFilters)
 {
     const std::optional<std::string> once = WithThunderbirdBanFilter("", "a@b");

@@ -156,6 +156,108 @@ TEST_F(ThunderbirdRuleTest, RunningThunderbirdRefusesAndTouchesNothing)
     EXPECT_EQ(ReadFile(file_), kHeader + kFilter);
 }
 
+// A folder reached through a link is the profile's all the same: a running Thunderbird is seen
+// through the link to the account folder, a link above the profile and a link inside it, with
+// no profiles.ini to list the profile.
+TEST_F(ThunderbirdRuleTest, RunningThunderbirdIsSeenThroughLinks)
+{
+    const std::string refused = "Close Thunderbird first. It writes its filters anew when it ends, and would leave "
+                                "out a filter added while it runs";
+    const std::string store = home_ / "store";
+    std::filesystem::create_directories(store + "/pop.example.org");
+    std::filesystem::create_directories(profile_ + "/Mail");
+    ASSERT_EQ(::symlink(account_.c_str(), (home_ / "tbmail").c_str()), 0);
+    ASSERT_EQ(::symlink(profile_.c_str(), (home_ / "tb").c_str()), 0);
+    ASSERT_EQ(::symlink(store.c_str(), (profile_ + "/Mail/store").c_str()), 0);
+    const struct {
+        const char* what;
+        std::string folder; // as the user gives it
+        std::string real;   // where the filter file is
+    } folders[] = {
+        {"a link to the account folder", home_ / "tbmail", account_},
+        {"a link to the profile", home_ / "tb/ImapMail/imap.example.org", account_},
+        {"a link in the profile's Mail", profile_ + "/Mail/store/pop.example.org", store + "/pop.example.org"},
+    };
+    const std::string lock = profile_ + "/lock";
+    const std::string parentLock = profile_ + "/.parentlock";
+    WriteFile(parentLock, "");
+    for (const auto& folder : folders) {
+        SCOPED_TRACE(folder.what);
+        const std::string file = folder.real + "/msgFilterRules.dat";
+        const std::string before = kHeader + "name=\"Mine\"\nenabled=\"yes\"\n";
+        WriteFile(file, before);
+        std::filesystem::remove(lock);
+        ASSERT_EQ(::symlink(("127.0.0.1:+" + std::to_string(::getpid())).c_str(), lock.c_str()), 0);
+        EXPECT_EQ(Run("spam@example.org", folder.folder), refused);
+        EXPECT_EQ(ReadFile(file), before);
+        std::filesystem::remove(lock);
+        {
+            testsupport::ForeignLock thunderbird(parentLock, testsupport::ForeignLock::Kind::Exclusive,
+                                                 testsupport::ForeignLock::Mechanism::ProcessRecord);
+            ASSERT_TRUE(thunderbird.held());
+            EXPECT_EQ(Run("spam@example.org", folder.folder), refused);
+            EXPECT_EQ(ReadFile(file), before);
+        }
+        // A lock left by a Thunderbird that is gone, and no lock at all, keep nothing out.
+        ASSERT_EQ(::symlink("127.0.0.1:+999999999", lock.c_str()), 0);
+        EXPECT_EQ(Run("spam@example.org", folder.folder), "");
+        std::filesystem::remove(lock);
+        EXPECT_EQ(Run("spam@example.org", folder.folder), "");
+        EXPECT_EQ(ReadFile(file), before + kFilter + kFilter);
+        std::filesystem::remove(file);
+    }
+    EXPECT_EQ(found_, 6);
+
+    // A link to a folder of the profile's ImapMail is an account folder before it holds anything.
+    EXPECT_EQ(Run("spam@example.org", home_ / "tbmail"), "");
+    EXPECT_EQ(ReadFile(account_ + "/msgFilterRules.dat"), kHeader + kFilter);
+}
+
+// A file far larger than any text file the program reads whole gets its filter after every one
+// of its bytes, through a link, with its permissions.
+TEST_F(ThunderbirdRuleTest, LargeFileKeepsEveryByte)
+{
+    std::string before = kHeader;
+    for (int n = 0; before.size() < 20 * 1024 * 1024; ++n) {
+        before += "name=\"Filter " + std::to_string(n) + "\"\nenabled=\"yes\"\ntype=\"17\"\naction=\"Move to folder\"\n"
+                  "actionValue=\"mailbox://nobody@Local%20Folders/F" + std::to_string(n % 97) + "\"\n"
+                  "condition=\"OR (subject,contains,n" + std::to_string(n) + ") OR (from,is,\\\"x\\\")\"\n";
+    }
+    const std::string target = home_ / "elsewhere/filters";
+    WriteFile(target, before);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink(target.c_str(), file_.c_str()), 0);
+    EXPECT_EQ(Run(), "");
+    const std::string after = ReadFile(target);
+    EXPECT_EQ(after.size(), before.size() + kFilter.size());
+    EXPECT_TRUE(after == before + kFilter) << "the file's bytes changed";
+    EXPECT_EQ(Permissions(target), 0640u);
+    struct stat link {};
+    ASSERT_EQ(::lstat(file_.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_ / "elsewhere"), std::filesystem::directory_iterator()),
+              1);
+}
+
+// Thunderbird stops reading a file where it finds no value for a name, and a value that ends
+// in the middle of an escape would take in whatever came after it: a filter added to either
+// would never be read.
+TEST_F(ThunderbirdRuleTest, DamagedFileIsLeftAlone)
+{
+    const std::string damaged[] = {
+        kHeader + "name=\"Mine\"\nnonsense\nenabled=\"yes\"\n",
+        kHeader + "name=\"Mine\"\nenabled=",
+        kHeader + "name=\"ends in \\",
+    };
+    for (const std::string& before : damaged) {
+        WriteFile(file_, before);
+        EXPECT_EQ(Run(), "Thunderbird's filter file is damaged: Thunderbird stops reading it before its end, and "
+                         "would never read a filter added there, so no rule was written");
+        EXPECT_EQ(ReadFile(file_), before);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(account_), std::filesystem::directory_iterator()), 1);
+}
+
 TEST_F(ThunderbirdRuleTest, RefusalsLeaveTheFileWhole)
 {
     WriteFile(file_, kHeader);
@@ -168,6 +270,9 @@ TEST_F(ThunderbirdRuleTest, RefusalsLeaveTheFileWhole)
         {"spam@example.org\nname=\"x\"",
          "A Thunderbird filter can't hold a line break or another control character, so no rule was written"},
         {std::string("spam\0@example.org", 17),
+         "A Thunderbird filter can't hold a line break or another control character, so no rule was written"},
+        // Thunderbird's reader ends the file at a byte that UTF-8 never has.
+        {"spam\xFF@example.org",
          "A Thunderbird filter can't hold a line break or another control character, so no rule was written"},
     };
     for (const Case& c : cases)

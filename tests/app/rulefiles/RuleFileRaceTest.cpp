@@ -1,5 +1,6 @@
 #include "tests/app/rulefiles/RuleFileCheck.h"
 
+#include "platform/files/AtomicWrite.h"
 #include "platform/files/File.h"
 #include "tests/support/TempDir.h"
 
@@ -249,6 +250,55 @@ TEST_F(ThunderbirdRaceTest, WriterKilledAtAnyMomentLeavesWholeFilters)
     }
     EXPECT_FALSE(acknowledged.empty());
     kThunderbird.writer(folder_, "last@example.org", {});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
+}
+
+// The same for a file far larger than any the program reads whole, whose copy takes long
+// enough for kills to land in its middle: the old bytes stay whole under the filters, and
+// programs adding at once still lose nothing.
+TEST_F(ThunderbirdRaceTest, LargeFileKeepsItsBytesThroughKillsAndRaces)
+{
+    std::string before = "version=\"9\"\nlogging=\"no\"\n";
+    for (int n = 0; before.size() < 20 * 1024 * 1024; ++n)
+        before += "name=\"Old " + std::to_string(n) + "\"\nenabled=\"no\"\ntype=\"1\"\naction=\"Mark read\"\n"
+                  "condition=\"AND (subject,contains,old " + std::to_string(n) + ")\"\n";
+    WriteFile(path_, before);
+    std::mt19937 random(20270103);
+    std::uniform_int_distribution<int> delay(0, 200000);
+    std::set<std::string> acknowledged;
+    const int kills = 8;
+    int killedInACopy = 0;
+    for (int round = 0; round < kills; ++round) {
+        Appender appender(kThunderbird, folder_, "k" + std::to_string(round), 1000000, temp_ / "answers");
+        ASSERT_TRUE(appender.started());
+        ASSERT_TRUE(appender.Answered());
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        appender.Kill();
+        appender.Wait();
+        auto mine = appender.acknowledged();
+        acknowledged.insert(mine.begin(), mine.end());
+        ASSERT_NO_FATAL_FAILURE(ExpectEachAcknowledgedRuleOnce(kThunderbird, path_, before, acknowledged,
+                                                               static_cast<std::size_t>(round) + 1))
+            << "after kill " << round;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            killedInACopy += platform::files::IsTemporaryName(entry.path().filename().string()) ? 1 : 0;
+    }
+    EXPECT_GT(killedInACopy, 0) << "no kill landed in the middle of a copy";
+    std::vector<std::unique_ptr<Appender>> appenders;
+    for (int i = 0; i < 2; ++i) {
+        appenders.push_back(std::make_unique<Appender>(kThunderbird, folder_, "r" + std::to_string(i), 3,
+                                                       temp_ / ("answers" + std::to_string(i))));
+        ASSERT_TRUE(appenders.back()->started());
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(appenders[i]->Wait(), 0);
+        auto mine = appenders[i]->acknowledged();
+        acknowledged.insert(mine.begin(), mine.end());
+        for (const std::string& refusal : Refusals(ReadFile(temp_ / ("answers" + std::to_string(i)))))
+            EXPECT_EQ(refusal, "I/O error 32");
+    }
+    ExpectEachAcknowledgedRuleOnce(kThunderbird, path_, before, acknowledged, kills);
+    // What the killed writers left beside the file went with the writes after them.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/error/Error.h"
 #include "platform/files/FileErrors.h"
 #include "platform/files/FileFaults.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,62 @@ TEST_F(ThunderbirdFaultTest, EachFailingCallLeavesTheOldFileOrTheNewOne)
             EXPECT_GE(call, 4);
         }
     }
+}
+
+// A large file is copied piece by piece into the new one: a failure in the middle of the copy,
+// reading the old file or writing the new, leaves the old file as it was and nothing beside it.
+TEST_F(ThunderbirdFaultTest, FailureInTheMiddleOfALargeFileLeavesItWhole)
+{
+    std::string before = *gorvane::rules::WithThunderbirdBanFilter("", "first@example.org");
+    while (before.size() < 20 * 1024 * 1024)
+        before += gorvane::rules::ThunderbirdBanFilter("n" + std::to_string(before.size()) + "@example.org", "\n").value();
+    std::filesystem::create_directories(folder_);
+    WriteFile(path_, before);
+    const struct {
+        faults::Step step;
+        int error;
+        const char* message;
+    } cases[] = {
+        {faults::Step::WriteTemporary, ENOSPC, "Disk full"},
+        {faults::Step::WriteTemporary, EIO, "I/O error 31"},
+        {faults::Step::Read, EIO, "I/O error 31"},
+    };
+    for (const auto& c : cases) {
+        // Forty pieces into the copy, well before its end.
+        faults::Inject(c.step, c.error, 40);
+        EXPECT_EQ(Run("spam@example.org"), c.message);
+        EXPECT_FALSE(faults::Pending()) << "the copy ended before the fault";
+        faults::Clear();
+        EXPECT_TRUE(ReadFile(path_) == before) << c.message;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
+    }
+    EXPECT_EQ(Run("spam@example.org"), "");
+    EXPECT_TRUE(ReadFile(path_) == before + gorvane::rules::ThunderbirdBanFilter("spam@example.org", "\n").value());
+}
+
+// A disk too small for the old file and its copy at once: the copy fails where the disk fills
+// up, and the old file is left as it was.
+TEST_F(ThunderbirdFaultTest, FullDiskLeavesTheOldFile)
+{
+    if (!testsupport::MayMount())
+        GTEST_SKIP() << testsupport::kCannotMount;
+    const std::string disk = temp_ / "disk";
+    std::filesystem::create_directories(disk);
+    testsupport::SmallTmpfs tmpfs(disk, 30 * 1024 * 1024);
+    ASSERT_TRUE(tmpfs.mounted());
+    const std::string folder = disk + "/Mail/pop.example.org";
+    std::filesystem::create_directories(folder);
+    std::string before = *gorvane::rules::WithThunderbirdBanFilter("", "first@example.org");
+    before.resize(20 * 1024 * 1024, '\n');
+    WriteFile(folder + "/msgFilterRules.dat", before);
+    try {
+        gorvane::rules::AddThunderbirdRule(folder, "spam@example.org", {});
+        ADD_FAILURE() << "a full disk took the filter";
+    } catch (const platform::Error& error) {
+        EXPECT_STREQ(error.what(), "Disk full");
+    }
+    EXPECT_TRUE(ReadFile(folder + "/msgFilterRules.dat") == before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 } // namespace

@@ -77,6 +77,31 @@ TEST_F(AtomicWriteTest, FailedStepLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(WriteAtomically(temp_ / "nosuch/file.reg", "new", 0600), ENOENT);
 }
 
+// Content made piece by piece ends up whole; a failure of any piece, or of the maker itself,
+// leaves the old file and no temporary, and the maker's own number comes back as it gave it.
+TEST_F(AtomicWriteTest, ContentWrittenInPieces)
+{
+    const auto pieces = [](int count, int failWith) {
+        return [count, failWith](const WritePiece& write) {
+            for (int i = 0; i < count; ++i) {
+                if (int error = write("piece " + std::to_string(i) + "\n"))
+                    return error;
+            }
+            return failWith;
+        };
+    };
+    ASSERT_EQ(WriteAtomically(path_, pieces(3, 0), 0640), 0);
+    EXPECT_EQ(ReadFile(path_), "piece 0\npiece 1\npiece 2\n");
+    EXPECT_EQ(LinkStatus(path_).st_mode & 07777, 0640u);
+    WriteFile(path_, kOld);
+    faults::Inject(faults::Step::WriteTemporary, EIO, 2);
+    EXPECT_EQ(WriteAtomically(path_, pieces(5, 0), 0600), EIO);
+    EXPECT_FALSE(faults::Pending());
+    EXPECT_EQ(WriteAtomically(path_, pieces(2, 12345), 0600), 12345);
+    EXPECT_EQ(ReadFile(path_), kOld);
+    EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+}
+
 // A link is the user's way of keeping the file elsewhere: it stays a link, and the file it
 // leads to gets the content.
 TEST_F(AtomicWriteTest, ReplacesTheFileThatALinkLeadsTo)
