@@ -9,7 +9,6 @@
 #include "platform/files/FolderLock.h"
 #include "platform/files/LockWait.h"
 #include "platform/files/RealPath.h"
-#include "platform/files/TextLines.h"
 #include "platform/files/WinPath.h"
 
 #include <cerrno>
