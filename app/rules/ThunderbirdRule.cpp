@@ -1,5 +1,6 @@
 #include "app/rules/ThunderbirdRule.h"
 
+#include "app/rules/FileInUse.h"
 #include "app/rules/InOutError.h"
 #include "app/rules/ThunderbirdFilter.h"
 #include "app/rules/ThunderbirdProfiles.h"
@@ -146,10 +147,14 @@ void AddThunderbirdRule(const std::string& folder, const std::string& address, c
     if (fileFound)
         fileFound();
 
-    platform::files::FolderLock lock(hostFolder, platform::files::kLockWait);
-    if (!lock.Held())
-        throw InOutError(platform::files::FileErrorFromErrno(lock.Error()));
     const std::string path = hostFolder + "/" + std::string(kThunderbirdRuleFile);
+    platform::files::FolderLock lock(hostFolder, platform::files::kLockWait);
+    if (!lock.Held()) {
+        const unsigned error = platform::files::FileErrorFromErrno(lock.Error());
+        if (error == platform::files::kSharingViolation)
+            throw FileInUse(path);
+        throw InOutError(error);
+    }
     unsigned permissions = kNewFilePermissions;
     File rules = OpenRules(path, permissions);
     CopyFailure failure;

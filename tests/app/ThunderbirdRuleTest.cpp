@@ -289,3 +289,14 @@ TEST_F(ThunderbirdRuleTest, RefusalsLeaveTheFileWhole)
 }
 
 } // namespace
+
+// Another writer that keeps the account folder locked past the wait leaves the file as it was,
+// and the refusal says the file is in use rather than giving an error number.
+TEST_F(ThunderbirdRuleTest, AFolderKeptLockedPastTheWaitIsInUse)
+{
+    WriteFile(file_, kHeader);
+    testsupport::ForeignLock writer(account_, testsupport::ForeignLock::Kind::Exclusive);
+    ASSERT_TRUE(writer.held());
+    EXPECT_EQ(Run(), "The file " + file_ + " is in use by another program. Try again when it is closed");
+    EXPECT_EQ(ReadFile(file_), kHeader);
+}

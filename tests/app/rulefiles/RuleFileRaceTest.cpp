@@ -222,7 +222,7 @@ TEST_F(ThunderbirdRaceTest, ProgramsAddingAtOnceLoseNothing)
         auto mine = appenders[i]->acknowledged();
         acknowledged.insert(mine.begin(), mine.end());
         for (const std::string& refusal : Refusals(ReadFile(temp_ / ("answers" + std::to_string(i)))))
-            EXPECT_EQ(refusal, "I/O error 32");
+            EXPECT_EQ(refusal, "The file " + path_ + " is in use by another program. Try again when it is closed");
     }
     EXPECT_FALSE(acknowledged.empty());
     ExpectEachAcknowledgedFilterOnce(acknowledged, 0);
@@ -295,7 +295,7 @@ TEST_F(ThunderbirdRaceTest, LargeFileKeepsItsBytesThroughKillsAndRaces)
         auto mine = appenders[i]->acknowledged();
         acknowledged.insert(mine.begin(), mine.end());
         for (const std::string& refusal : Refusals(ReadFile(temp_ / ("answers" + std::to_string(i)))))
-            EXPECT_EQ(refusal, "I/O error 32");
+            EXPECT_EQ(refusal, "The file " + path_ + " is in use by another program. Try again when it is closed");
     }
     ExpectEachAcknowledgedRuleOnce(kThunderbird, path_, before, acknowledged, kills);
     // What the killed writers left beside the file went with the writes after them.
