@@ -87,6 +87,8 @@ void ReadCapabilityLine(std::string_view line, bool firstLine, Capabilities& cap
     const std::string name = UpperCase(keyword);
     if (name == "STARTTLS") {
         capabilities.StartTls = true;
+    } else if (name == "SMTPUTF8") {
+        capabilities.SmtpUtf8 = true;
     } else if (name == "AUTH") {
         for (std::string_view mechanism : parameters)
             AddMechanism(mechanism, capabilities);

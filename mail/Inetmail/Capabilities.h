@@ -8,9 +8,11 @@
 namespace mail {
 
 // What a server's reply to EHLO offers (RFC 5321 4.1.1.1), as far as the sender uses it:
-// STARTTLS (RFC 3207), the AUTH mechanisms (RFC 4954) and SIZE (RFC 1870).
+// STARTTLS (RFC 3207), the AUTH mechanisms (RFC 4954), SIZE (RFC 1870) and SMTPUTF8 (RFC 6531).
 struct Capabilities {
     bool StartTls = false;
+    // Mailboxes in UTF-8 are taken.
+    bool SmtpUtf8 = false;
     // Upper case, in the server's order, each once.
     std::vector<std::string> AuthMechanisms;
     bool Size = false;

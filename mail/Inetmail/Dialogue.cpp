@@ -64,6 +64,8 @@ void SendMail::BeginSend()
         CancelSend();
         return;
     }
+    if (!CheckEnvelope())
+        return;
 
     if (Connected) {
         // A connection kept open by the previous send: it greeted us long ago.
@@ -118,6 +120,8 @@ void SendMail::HandleConnect()
     DialogueStep = kWaitGreeting;
     Deadline.Progress(ReplyLimit());
     DropTls();
+    // Nothing is known of what a new connection's server offers until it answers EHLO.
+    FCapabilities = {};
     RaiseInfo(Info_Connected, ServerAddress);
     PendingText.clear();
     Finished = false;
@@ -231,11 +235,10 @@ void SendMail::ProcessReply(const std::string& line)
         SendLine("HELO " + HeloName(GetLocalHostName(), GetLocalAddress()));
         break;
     case kWaitHelo:
-        SendLine("MAIL FROM:<" + FFROM_Address + ">");
+        SendMailFrom();
         break;
     case kWaitMailFrom:
-        SendLine("RCPT TO:<" + FTO_Address + ">");
-        if (Cancelled)
+        if (!SendRcptTo(FTO_Address))
             return;
         CurrentRecipient = FTO_Address;
         RecipientIndex = -1;
@@ -270,6 +273,9 @@ void SendMail::ProcessReply(const std::string& line)
         Quitting = true;
         SendLine("QUIT");
         break;
+    case kWaitQuit:
+        EndAfterGoodbye();
+        break;
     default:
         break;
     }
@@ -288,7 +294,8 @@ void SendMail::AnnounceNextRecipient()
             const auto position = static_cast<std::size_t>(RecipientIndex + skip);
             // The list may have been changed while the dialogue ran; an entry gone is empty.
             CurrentRecipient = position < list.size() ? SplitRecipient(list[position]).Mailbox : std::string();
-            SendLine("RCPT TO:<" + CurrentRecipient + ">");
+            if (!SendRcptTo(CurrentRecipient))
+                return;
             RaiseInfo(Info_Recipient, CurrentRecipient);
         }
     } else if (RecipientList == 4) {
@@ -336,6 +343,20 @@ void SendMail::EndAfterQuit()
     ConnectionLost = true;
     Close();
     DropTls();
+    PostDone();
+}
+
+void SendMail::EndAfterGoodbye()
+{
+    // RFC 5321 4.1.1.10 has the server close after its reply; one that keeps the line open
+    // must not hold the send until the dialogue's guard gives it up. The application sees
+    // the end as it would have seen the server's close.
+    if (Stopped())
+        return;
+    ConnectionLost = true;
+    Close();
+    DropTls();
+    RaiseInfo(Info_Disconnected, {});
     PostDone();
 }
 

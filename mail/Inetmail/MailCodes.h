@@ -54,7 +54,9 @@ enum SendMailError : int {
     Error_Other = 15,
     Error_ResolveFailed = 16,
     Error_PrematureDisconnect = 17,
-    Error_NoRecipients = 18, // no recipient given; or the server refused each one, with its last refusal
+    // No recipient given; a sender or recipient that is no mailbox, or one in UTF-8 for a
+    // server without SMTPUTF8; or the server refused each recipient, with its last refusal.
+    Error_NoRecipients = 18,
     Error_HostUnreachable = 19,
     Error_TlsNotOffered = 20,         // STARTTLS was asked for and the server does not offer it
     Error_TlsFailed = 21,             // the TLS handshake or a record failed, or STARTTLS was refused

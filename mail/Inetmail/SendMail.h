@@ -86,9 +86,10 @@ public:
     net::TNotifyEvent OnDone;
 
     // Submission to a provider. With neither security nor a user name the dialogue is the
-    // plain one of port 25: HELO and no extensions. With either, it greets with EHLO, turns
-    // TLS on as asked and logs in when a user name is set; a password never goes over a
-    // connection that is not encrypted.
+    // plain one of port 25: HELO and no extensions, unless a mailbox is in UTF-8, which only a
+    // server that offers SMTPUTF8 in its reply to EHLO is given. With either, it greets with
+    // EHLO, turns TLS on as asked and logs in when a user name is set; a password never goes
+    // over a connection that is not encrypted.
     TSecurity Security() const { return FSecurity; }
     void setSecurity(TSecurity value) { FSecurity = value; }
     const std::string& UserName() const { return FUserName; }
@@ -206,10 +207,21 @@ private:
     void EndWithoutRecipients();
     // Ends a send whose message the server has, however the goodbye went.
     void EndAfterQuit();
+    // The server answered QUIT: the send ends here, whether or not it closes the line.
+    void EndAfterGoodbye();
+
+    // The envelope (Envelope.cpp). Every mailbox of the send is checked before it connects;
+    // false when one is not a mailbox, and the send has been ended.
+    bool CheckEnvelope();
+    // "MAIL FROM:<", with SMTPUTF8 when a mailbox needs it; or the end of the send when the
+    // sender is no mailbox or the server cannot take the envelope.
+    void SendMailFrom();
+    // "RCPT TO:<"; false when the text is no mailbox, and the send has been ended.
+    bool SendRcptTo(const std::string& text);
     void RefuseOverlongReply(const std::string& text);
 
     // Submission (Submission.cpp).
-    bool UsesExtensions() const { return FSecurity != TSecurity::None || !FUserName.empty(); }
+    bool UsesExtensions() const { return FSecurity != TSecurity::None || !FUserName.empty() || !Utf8Mailbox.empty(); }
     bool Encrypted() const { return Tls.Encrypted(); }
     void SendEhlo();
     void ProcessSubmissionReply(const std::string& line);
@@ -227,6 +239,10 @@ private:
     // False when the send must stop.
     bool TakeTlsBytes(const char* bytes, std::size_t count, std::string& plain);
     void TlsEstablished();
+    // "MAIL FROM:<" or "RCPT TO:<" with a checked mailbox: sent whole, since a mailbox of the
+    // longest length takes the line past what SendLine cuts it to, and within RFC 5321's 512
+    // octets of a command line.
+    void SendEnvelopeLine(const std::string& line);
     // A line with credentials, `command` and then `secret`: sent whole (never cut), shown in
     // Info_Sending as `shown`, and wiped from memory once it is out.
     void SendSecretLine(std::string_view command, std::string secret, const std::string& shown);
@@ -297,6 +313,8 @@ private:
     Capabilities FCapabilities;
     // Lines of the current reply to EHLO read so far.
     int EhloLines = 0;
+    // The send's first mailbox in UTF-8; empty when every one is in ASCII.
+    std::string Utf8Mailbox;
     net::TlsLink Tls{[this](const char* bytes, std::size_t count) {
         TransmitRaw(bytes, count);
         return !Stopped();

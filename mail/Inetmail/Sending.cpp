@@ -123,6 +123,15 @@ void SendMail::TransmitRaw(const char* bytes, std::size_t count, bool pumpFirst)
     }
 }
 
+void SendMail::SendEnvelopeLine(const std::string& line)
+{
+    if (Stopped())
+        return;
+    const std::string wire = line + "\r\n";
+    RaiseInfo(Info_Sending, wire);
+    Transmit(wire.data(), wire.size());
+}
+
 void SendMail::SendSecretLine(std::string_view command, std::string secret, const std::string& shown)
 {
     const platform::secrets::WipeOnExit wipeSecret(secret);

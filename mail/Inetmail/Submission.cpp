@@ -123,7 +123,7 @@ void SendMail::AfterHello(bool viaHelo)
         return;
     }
     DialogueStep = kWaitMailFrom;
-    SendLine("MAIL FROM:<" + FFROM_Address + ">");
+    SendMailFrom();
 }
 
 void SendMail::StartLogin()
@@ -149,7 +149,7 @@ void SendMail::LoggedIn()
     if (Stopped())
         return;
     DialogueStep = kWaitMailFrom;
-    SendLine("MAIL FROM:<" + FFROM_Address + ">");
+    SendMailFrom();
 }
 
 void SendMail::EndSubmission(SendMailError error, const std::string& text)

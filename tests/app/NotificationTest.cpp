@@ -472,6 +472,49 @@ TEST_F(NotificationTest, ARefusedRecipientIsShownInTheCaptionAndNoMessageIsSent)
     EXPECT_EQ(PegasusRules(), 1u);
 }
 
+TEST_F(NotificationTest, ABannedAddressThatIsNoMailboxGetsNoNoticeAndNamesNoOtherRecipient)
+{
+    // One session: a notice that connected for a refused address would take it.
+    ScriptedSmtpServer server(SmtpScript{.port = kSmtpPort});
+    Start("127.0.0.1");
+    int done = 0;
+    for (const std::string address : {"a@b.org> NOTIFY=SUCCESS ORCPT=rfc822;x", "a@b.org>,<c@d.org"}) {
+        SCOPED_TRACE(address);
+        boxes_.clear();
+        Reject(address);
+        ASSERT_TRUE(WaitForDone(++done));
+        ASSERT_EQ(boxes_.boxes().size(), 1u);
+        EXPECT_EQ(boxes_.boxes()[0].caption, "No Recipients Error");
+        EXPECT_EQ(boxes_.boxes()[0].text, "No recipients were specified for the message.");
+    }
+    boxes_.clear();
+    Reject(kBanned);
+    ASSERT_TRUE(WaitForDone(++done));
+    EXPECT_TRUE(boxes_.boxes().empty());
+    ASSERT_EQ(server.Transcripts().size(), 1u);
+    const std::string& transcript = server.Transcript();
+    EXPECT_THAT(transcript, HasSubstr("\r\nRCPT TO:<" + kBanned + ">\r\nDATA\r\n"));
+    EXPECT_THAT(transcript, Not(HasSubstr("NOTIFY")));
+    EXPECT_THAT(transcript, Not(HasSubstr("c@d.org")));
+    // Each rule is written all the same: the ban does not depend on the notice.
+    EXPECT_EQ(PegasusRules(), 3u);
+}
+
+TEST_F(NotificationTest, AServerThatAnswersQuitAndKeepsTheLineOpenDoesNotHoldTheNotice)
+{
+    // The main window gives up a send only after five minutes without progress; the notice
+    // must end long before the watchdog of WaitForDone.
+    ScriptedSmtpServer server(SmtpScript{.port = kSmtpPort, .holdAfterQuit = true});
+    Start("127.0.0.1");
+    Reject(kBanned);
+    ASSERT_TRUE(WaitForDone());
+    ASSERT_GE(captions_.size(), 3u);
+    const std::vector<std::string> tail(captions_.end() - 3, captions_.end());
+    EXPECT_THAT(tail, ElementsAre("Message sent", "Disconnected", kDone));
+    EXPECT_TRUE(boxes_.boxes().empty());
+    EXPECT_TRUE(server.Transcript().ends_with("\r\n.\r\nQUIT\r\n"));
+}
+
 TEST_F(NotificationTest, TheNoticeFileIsReadUpToALimitThatNoDeviceCanExhaust)
 {
     // A notice file that is a link to an endless device: the rule stays, no mail goes out.

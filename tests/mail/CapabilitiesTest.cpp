@@ -29,6 +29,23 @@ TEST(Capabilities, AReplyOfARealServerIsReadWhole)
     EXPECT_THAT(read.AuthMechanisms, ElementsAre("LOGIN", "PLAIN", "XOAUTH2"));
     EXPECT_TRUE(read.Size);
     EXPECT_EQ(read.SizeLimit, 35882577u);
+    EXPECT_TRUE(read.SmtpUtf8);
+}
+
+TEST(Capabilities, SmtpUtf8IsOfferedOnlyByItsOwnKeyword)
+{
+    const struct {
+        const char* line;
+        bool offered;
+    } cases[] = {
+        {"250 SMTPUTF8", true}, {"250-smtputf8", true}, {"250-SMTPUTF8X", false}, {"250-UTF8SMTP", false},
+        {"251-SMTPUTF8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Read({"250-server", c.line}).SmtpUtf8, c.offered);
+    }
+    EXPECT_FALSE(Read({"250 SMTPUTF8"}).SmtpUtf8);
 }
 
 TEST(Capabilities, EachLineIsReadAsTheStandardsAndRealServersWriteIt)

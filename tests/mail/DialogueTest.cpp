@@ -48,6 +48,27 @@ TEST_F(DialogueTest, AWholeSendRunsFromGreetingToQuitAndEndsWhenTheServerCloses)
     EXPECT_EQ(mail.sending.front(), HeloLine() + "\r\n");
 }
 
+TEST_F(DialogueTest, AServerThatAnswersQuitButKeepsTheLineOpenIsLeftAtOnce)
+{
+    // Far longer than the wait for the client below: only the client's own close ends it.
+    mail.setTimeoutReply(300);
+    RunToData();
+    Reply("354 go ahead\r\n");
+    ClientData();
+    Reply("250 queued\r\n");
+    EXPECT_EQ(ClientLine(), "QUIT");
+    Reply("221-closing\r\n221 bye\r\n");
+    EXPECT_TRUE(ClientClosed());
+    ASSERT_TRUE(WaitForDone());
+    testsupport::RunFor(std::chrono::milliseconds(50));
+    const std::vector<std::string> tail(mail.events.end() - 6, mail.events.end());
+    EXPECT_THAT(tail, ElementsAre("info 1 250 queued", "info 4 ", "info 1 221-closing", "info 1 221 bye", "info 3 ",
+                                  "done"));
+    EXPECT_EQ(mail.done, 1);
+    EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+    EXPECT_FALSE(mail.Busy);
+}
+
 TEST_F(DialogueTest, OnlyTheLastLineOfAMultiLineReplyMovesTheDialogueOn)
 {
     StartSend();
@@ -209,8 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "d@x.org"},
         RecipientCase{"EveryListAfterThePrimary", "a@x.org", {"b@x.org", "c@x.org"}, {"d@x.org"},
                       {"e@x.org", "f@x.org"}, {"a@x.org", "b@x.org", "c@x.org", "d@x.org", "e@x.org", "f@x.org"},
-                      "a@x.org"},
-        RecipientCase{"EmptyMailboxIsAnnouncedEmpty", "a@x.org", {"|Only A Name"}, {}, {}, {"a@x.org", ""},
                       "a@x.org"}),
     [](const testing::TestParamInfo<RecipientCase>& info) { return std::string(info.param.name); });
 
@@ -290,7 +309,7 @@ TEST_F(DialogueTest, AServerThatClosesAfterAcceptingTheMessageEndsTheSendWithout
     EXPECT_THAT(tail, ElementsAre("info 4 ", "info 3 ", "done"));
 }
 
-enum class QuitFate { Refused, RefusedThenClosed, Reset, ClosedWithoutReply };
+enum class QuitFate { Refused, RefusedThenClosed, Reset, ClosedWithoutReply, AnsweredAndKeptOpen };
 
 class QuitFateTest : public SmtpPeerTest, public testing::WithParamInterface<QuitFate> {};
 
@@ -320,6 +339,10 @@ TEST_P(QuitFateTest, WhateverBecomesOfQuitASendWhoseMessageWasTakenSucceeds)
         testsupport::CloseDescriptor(peer);
         peer = -1;
         break;
+    case QuitFate::AnsweredAndKeptOpen:
+        Reply("221 bye\r\n");
+        EXPECT_TRUE(ClientClosed());
+        break;
     }
     ASSERT_TRUE(WaitForDone());
     testsupport::RunFor(std::chrono::milliseconds(50));
@@ -338,13 +361,14 @@ std::string QuitFateName(const testing::TestParamInfo<QuitFate>& info)
     case QuitFate::RefusedThenClosed: return "RefusedThenClosed";
     case QuitFate::Reset: return "Reset";
     case QuitFate::ClosedWithoutReply: return "ClosedWithoutReply";
+    case QuitFate::AnsweredAndKeptOpen: return "AnsweredAndKeptOpen";
     }
     return "Unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fates, QuitFateTest,
                          testing::Values(QuitFate::Refused, QuitFate::RefusedThenClosed, QuitFate::Reset,
-                                         QuitFate::ClosedWithoutReply),
+                                         QuitFate::ClosedWithoutReply, QuitFate::AnsweredAndKeptOpen),
                          QuitFateName);
 
 TEST_F(DialogueTest, AServerThatClosesRightAfterTakingTheMessageNeverMakesTheSendFail)
@@ -446,30 +470,49 @@ TEST_F(DialogueTest, AReplyLineOfTheLongestLengthKeptIsStillAnswered)
     EXPECT_EQ(ClientLine(), HeloLine());
 }
 
-TEST_F(DialogueTest, AFromAddressLongerThanALineIsCutWithoutItsClosingBracket)
+TEST_F(DialogueTest, AMailboxOfTheLongestLengthGoesOutWholeOnItsCommandLine)
 {
-    const std::string from(300, 'f');
-    mail.setFROM_Address(from);
-    const std::string line = ReachMailFrom();
-    EXPECT_EQ(line, "MAIL FROM:<" + from.substr(0, 253 - 11));
-    EXPECT_EQ(line.size(), 253u);
+    // 64 octets of local part and 254 in all: the path's 256 with its brackets.
+    const std::string longest = std::string(64, 'f') + "@" + std::string(63, 'd') + "." + std::string(63, 'd') +
+                                "." + std::string(61, 'd');
+    ASSERT_EQ(longest.size(), 254u);
+    mail.setFROM_Address(longest);
+    mail.setTO_Address(longest);
+    EXPECT_EQ(ReachMailFrom(), "MAIL FROM:<" + longest + ">");
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "RCPT TO:<" + longest + ">");
 }
 
 TEST_F(DialogueTest, ACutLineKeepsItsUtf8CharactersWhole)
 {
-    // "ü" is two bytes; the 253rd byte of the line would be the first of them.
-    const std::string from = std::string(241, 'f') + std::string(30, 'u').replace(0, 2, "\xC3\xBC");
+    // A sender in UTF-8 whose "From: " line is longer than a line goes; "ü" is two bytes, and
+    // the line's 253rd byte would be the first of them.
+    const std::string from = std::string(64, 'f') + "@" + std::string(63, 'd') + "." + std::string(63, 'd') + "." +
+                             std::string(51, 'd') + "\xC3\xBC" + "ddddd";
     mail.setFROM_Address(from);
-    const std::string line = ReachMailFrom();
-    EXPECT_EQ(line, "MAIL FROM:<" + std::string(241, 'f'));
-}
-
-TEST_F(DialogueTest, LineEndsInsideACommandAreSentAsSpaces)
-{
-    mail.setFROM_Address("me@example.org>\r\nRCPT TO:<victim@example.org");
-    EXPECT_EQ(ReachMailFrom(), "MAIL FROM:<me@example.org>  RCPT TO:<victim@example.org>");
+    StartSend();
+    Reply("220 peer ready\r\n");
+    EXPECT_EQ(ClientLine(), "EHLO " + HeloLine().substr(5));
+    Reply("250-peer\r\n250 SMTPUTF8\r\n");
+    EXPECT_EQ(ClientLine(), "MAIL FROM:<" + from + "> SMTPUTF8");
     Reply("250 ok\r\n");
     EXPECT_EQ(ClientLine(), "RCPT TO:<rcpt@example.org>");
+    Reply("250 ok\r\n");
+    EXPECT_EQ(ClientLine(), "DATA");
+    Reply("354 go ahead\r\n");
+    const std::string data = ClientData();
+    EXPECT_EQ(data.substr(0, data.find("\r\n")), "From:  <" + from.substr(0, 244));
+}
+
+TEST_F(DialogueTest, LineEndsInTheSenderNeverReachTheWire)
+{
+    mail.setFROM_Address("me@example.org>\r\nRCPT TO:<victim@example.org");
+    mail.setAction(TMailAction::Send_Mail);
+    EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_THAT(mail.events, ElementsAre("error 18 Invalid sender mailbox: me@example.org>\r\nRCPT TO:<victim@example.org",
+                                         "done"));
+    EXPECT_THAT(mail.sending, testing::IsEmpty());
 }
 
 TEST_F(DialogueTest, CancellingWhileWaitingForAReplyClosesAtOnceWithoutAnError)

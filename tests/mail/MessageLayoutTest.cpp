@@ -270,7 +270,7 @@ TEST_F(MessageLayoutTest, TheMessageIdNamesTheLocalHostWhenTheSenderHasNoDomain)
     const std::string host = LocalHostName();
     if (!std::regex_match(host, std::regex(R"([A-Za-z0-9-]+(\.[A-Za-z0-9-]+)*)")))
         GTEST_SKIP() << "this machine's name is no plain domain: " << host;
-    mail.setFROM_Address("nobody");
+    mail.setFROM_Address("");
     domain = std::regex_replace(host, std::regex(R"(\.)"), R"(\.)");
     MessageLines();
 }

@@ -21,6 +21,18 @@ bool ReadUntil(int client, std::string_view end, std::string& text)
     return true;
 }
 
+// Waits for the client to close, a minute at most, reading whatever it still sends.
+void WaitForClose(int client)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() < end) {
+        ReadAvailable(client, &closed);
+        if (!closed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 } // namespace
 
 ScriptedSmtpServer::ScriptedSmtpServer(SmtpScript script)
@@ -111,6 +123,10 @@ void ScriptedSmtpServer::ServeSession(int client, SmtpScript::Opening opening, s
         std::string reply = "500 unknown command";
         if (line.starts_with("HELO ")) {
             reply = "250 hello";
+        } else if (line.starts_with("EHLO ") && !script_.extensions.empty()) {
+            reply = "250-hello";
+            for (const std::string& extension : script_.extensions)
+                reply += end + (&extension == &script_.extensions.back() ? "250 " : "250-") + extension;
         } else if (line.starts_with("MAIL FROM:")) {
             reply = script_.mailFromReply;
         } else if (line.starts_with("RCPT TO:")) {
@@ -128,6 +144,8 @@ void ScriptedSmtpServer::ServeSession(int client, SmtpScript::Opening opening, s
             }
         } else if (line == "QUIT\r\n") {
             WriteAll(client, script_.quitReply + end);
+            if (script_.holdAfterQuit)
+                WaitForClose(client);
             break;
         }
         open = open && WriteAll(client, reply + end);

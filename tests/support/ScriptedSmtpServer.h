@@ -26,6 +26,12 @@ struct SmtpScript {
     // QUIT, or answer QUIT with this reply.
     bool closeAfterMessage = false;
     std::string quitReply = "221 bye";
+    // After its reply to QUIT: keep the line open until the client closes it (for a minute
+    // at most) instead of closing it at once.
+    bool holdAfterQuit = false;
+    // The keywords that a reply to EHLO offers, one a line after the greeting's; none answers
+    // EHLO as an unknown command.
+    std::vector<std::string> extensions{};
     // How the server ends its reply lines.
     std::string lineEnd = "\r\n";
     std::chrono::milliseconds trickleInterval{200};

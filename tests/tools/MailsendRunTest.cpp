@@ -374,6 +374,61 @@ TEST_F(MailsendRunTest, APrivatePasswordFileIsTaken)
     EXPECT_EQ(server.Transcript().find("AUTH"), std::string::npos);
 }
 
+TEST_F(MailsendRunTest, AnAddressThatIsNoMailboxIsRefusedBeforeAnyConnection)
+{
+    // One session: a run that connected for a refused address would take it.
+    ScriptedSmtpServer server;
+    const std::string port = Port(server.Port());
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--to", "a@b.org> NOTIFY=SUCCESS ORCPT=rfc822;x"},
+         "mailsend: --to needs a mailbox such as name@example.org, not \"a@b.org> NOTIFY=SUCCESS ORCPT=rfc822;x\"\n"},
+        {{"--to", "to@example.org", "--list-to", "a@b.org>,<c@d.org"},
+         "mailsend: --list-to needs a mailbox such as name@example.org, optionally followed by \"|\" and a name, not "
+         "\"a@b.org>,<c@d.org\"\n"},
+        {{"--from", "me@example.org>\r\nRCPT TO:<x@example.org", "--to", "to@example.org"},
+         "mailsend: --from needs a mailbox such as name@example.org, not \"me@example.org>\\r\\nRCPT "
+         "TO:<x@example.org\"\n"},
+        {{"--to", "to@example.org", "--cc", "c c@example.org|C"},
+         "mailsend: --cc needs a mailbox such as name@example.org, optionally followed by \"|\" and a name, not "
+         "\"c c@example.org|C\"\n"},
+        {{"--to", "to@example.org", "--bcc", std::string(65, 'b') + "@example.org"},
+         "mailsend: --bcc needs a mailbox such as name@example.org, optionally followed by \"|\" and a name, not \"" +
+             std::string(65, 'b') + "@example.org\"\n"},
+    };
+    for (const auto& row : cases) {
+        std::vector<std::string> arguments = {"--server", "127.0.0.1", "--port", port};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        ProgramRun run = RunMailsend(arguments);
+        EXPECT_EQ(run.status, 2) << row.message;
+        EXPECT_EQ(run.out, "") << row.message;
+        EXPECT_TRUE(run.err.starts_with(row.message)) << run.err;
+    }
+    ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", port, "--from", "from@example.org", "--to",
+                                  "to@example.org", "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_EQ(server.Transcripts().size(), 1u);
+    EXPECT_NE(server.Transcript().find("MAIL FROM:<from@example.org>\r\nRCPT TO:<to@example.org>\r\nDATA\r\n"),
+              std::string::npos)
+        << server.Transcript();
+}
+
+TEST_F(MailsendRunTest, AServerThatAnswersQuitAndKeepsTheLineOpenDoesNotHoldTheRun)
+{
+    // The dialogue's guard stays at its five minutes; the run must not come near it, nor the
+    // two minutes that RunProgram waits.
+    ScriptedSmtpServer server(testsupport::SmtpScript{.holdAfterQuit = true});
+    ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from", "from@example.org",
+                                  "--to", "to@example.org", "--subject", "Hi"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(run.out.ends_with("info 4 Info_MailSent \ninfo 2 Info_Sending QUIT\\r\\n\ninfo 1 Info_Reply 221 bye\n"
+                                  "info 3 Info_Disconnected \ndone\n"))
+        << run.out.substr(run.out.size() > 300 ? run.out.size() - 300 : 0);
+    EXPECT_TRUE(server.Transcript().ends_with("\r\n.\r\nQUIT\r\n"));
+}
+
 TEST_F(MailsendRunTest, AnAttachmentThatIsNoFileOfItsOwnIsRefusedAndTheRestGoesOut)
 {
     ScriptedSmtpServer server;

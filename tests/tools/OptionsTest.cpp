@@ -77,12 +77,12 @@ TEST(ParseArgumentsTest, FillsInEveryOption)
          [](Options& o) { o.bodyPath = "b"; }},
         // Repeatable options keep every value in order; an entry's "|" is kept for the sender.
         {{"--server", "mx", "--list-to", "a@example.org", "--cc", "b@example.org|Bea", "--list-to",
-          "c@example.org|C|D", "--bcc", "d@example.org", "--cc", "e@example.org", "--bcc", "|nobody",
+          "c@example.org|C|D", "--bcc", "d@example.org", "--cc", "e@example.org", "--bcc", "f@example.org|",
           "--attach", "/tmp/one", "--attach", "two", "--header", "X-One: 1", "--header", "X-Two: 2"},
          [](Options& o) {
              o.listTo = {"a@example.org", "c@example.org|C|D"};
              o.listCc = {"b@example.org|Bea", "e@example.org"};
-             o.listBcc = {"d@example.org", "|nobody"};
+             o.listBcc = {"d@example.org", "f@example.org|"};
              o.attachments = {"/tmp/one", "two"};
              o.headers = {"X-One: 1", "X-Two: 2"};
          }},
@@ -197,6 +197,50 @@ TEST(ParseArgumentsTest, RejectsBadArgumentsWithOneLine)
         EXPECT_EQ(parsed.outcome, Outcome::Invalid) << label;
         EXPECT_EQ(parsed.message.rfind(row.message, 0), 0u) << label << ": " << parsed.message;
         EXPECT_EQ(parsed.message.find('\n'), std::string::npos) << label;
+    }
+}
+
+TEST(ParseArgumentsTest, TakesOnlyMailboxesForTheEnvelope)
+{
+    const Arguments good[] = {
+        {"--server", "mx", "--from", "me@example.org", "--to", "\"you and i\"@[127.0.0.1]", "--list-to",
+         "a@[IPv6:::1]|A", "--cc", "j\xC3\xB6rg@example.org", "--bcc", "b@example.org|B|C"},
+        // The null reverse path.
+        {"--server", "mx", "--from", ""},
+        // Windows-1252 bytes become UTF-8, which a server that offers SMTPUTF8 takes.
+        {"--server", "mx", "--to", "j\xF6rg@example.org"},
+    };
+    for (const Arguments& arguments : good) {
+        const ParsedArguments parsed = ParseArguments(arguments);
+        EXPECT_EQ(parsed.outcome, Outcome::Send) << testing::PrintToString(arguments) << ": " << parsed.message;
+    }
+
+    const std::string kEntry = " needs a mailbox such as name@example.org, optionally followed by \"|\" and a name, not \"";
+    const std::string kMailbox = " needs a mailbox such as name@example.org, not \"";
+    const struct {
+        Arguments arguments;
+        std::string message;
+    } bad[] = {
+        {{"--server", "mx", "--to", "a@b.org> NOTIFY=SUCCESS ORCPT=rfc822;x"},
+         "--to" + kMailbox + "a@b.org> NOTIFY=SUCCESS ORCPT=rfc822;x\""},
+        {{"--server", "mx", "--to", "a@b.org>,<c@d.org"}, "--to" + kMailbox + "a@b.org>,<c@d.org\""},
+        {{"--server", "mx", "--to", ""}, "--to" + kMailbox + "\""},
+        {{"--server", "mx", "--to=nobody"}, "--to" + kMailbox + "nobody\""},
+        {{"--server", "mx", "--from", "me@example.org>\r\nRCPT TO:<x@example.org"},
+         "--from" + kMailbox + "me@example.org>\\r\\nRCPT TO:<x@example.org\""},
+        {{"--server", "mx", "--from", "<>"}, "--from" + kMailbox + "<>\""},
+        {{"--server", "mx", "--list-to", "a b@example.org|A"}, "--list-to" + kEntry + "a b@example.org|A\""},
+        {{"--server", "mx", "--cc", "|Only A Name"}, "--cc" + kEntry + "|Only A Name\""},
+        {{"--server", "mx", "--bcc", "a..b@example.org"}, "--bcc" + kEntry + "a..b@example.org\""},
+        {{"--server", "mx", "--bcc", std::string(65, 'l') + "@example.org"},
+         "--bcc" + kEntry + std::string(65, 'l') + "@example.org\""},
+        {{"--server", "mx", "--cc", "a@example.org\t"}, "--cc" + kEntry + "a@example.org\t\""},
+    };
+    for (const auto& row : bad) {
+        const std::string label = testing::PrintToString(row.arguments);
+        const ParsedArguments parsed = ParseArguments(row.arguments);
+        EXPECT_EQ(parsed.outcome, Outcome::Invalid) << label;
+        EXPECT_EQ(parsed.message, row.message) << label;
     }
 }
 

@@ -1,7 +1,12 @@
 #include "tools/mailsend/Options.h"
 
+#include "mail/Inetmail/Mailbox.h"
+#include "mail/Inetmail/Recipient.h"
 #include "platform/ansi/Ansi.h"
 #include "tools/mailsend/EventLine.h"
+
+#include <QCoreApplication>
+#include <QString>
 
 #include <algorithm>
 #include <charconv>
@@ -113,6 +118,24 @@ bool SubmissionOption(std::string_view name, std::string_view value, Options& op
     return true;
 }
 
+// Why the value of an option of the envelope is not one, in a line; empty when it is. The
+// sender may stay empty, the null reverse path.
+std::string MailboxProblem(std::string_view name, const std::string& value)
+{
+    const bool entry = name == "--list-to" || name == "--cc" || name == "--bcc";
+    if (!entry && name != "--from" && name != "--to")
+        return {};
+    const std::string mailbox = entry ? mail::SplitRecipient(value).Mailbox : value;
+    if ((name == "--from" && mailbox.empty()) || mail::Mailbox::Parse(mailbox))
+        return {};
+    const char* text = entry ? QT_TRANSLATE_NOOP("mailsend", "%1 needs a mailbox such as name@example.org, "
+                                                             "optionally followed by \"|\" and a name, not \"%2\"")
+                             : QT_TRANSLATE_NOOP("mailsend", "%1 needs a mailbox such as name@example.org, not \"%2\"");
+    return QCoreApplication::translate("mailsend", text)
+        .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), QString::fromStdString(EscapedText(value)))
+        .toStdString();
+}
+
 template <typename Table>
 auto Find(const Table& table, std::string_view name) -> decltype(&table[0])
 {
@@ -198,9 +221,13 @@ private:
                 return Fail(std::move(message));
         } else if (text) {
             options.*(text->field) = platform::ansi::TextFromBytes(value);
+            if (std::string problem = MailboxProblem(name, options.*(text->field)); !problem.empty())
+                return Fail(std::move(problem));
         } else if (list) {
             const bool path = list->field == &Options::attachments;
             (options.*(list->field)).push_back(path ? std::string(value) : platform::ansi::TextFromBytes(value));
+            if (std::string problem = MailboxProblem(name, (options.*(list->field)).back()); !problem.empty())
+                return Fail(std::move(problem));
         } else if (name == "--body") {
             options.bodyPath = std::string(value);
         } else if (name == "--port") {

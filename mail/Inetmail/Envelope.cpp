@@ -1,0 +1,77 @@
+// The envelope: the mailboxes of "MAIL FROM:<" and "RCPT TO:<", each checked before a send
+// connects and again as it goes on the wire, so that no property can add a recipient or a
+// parameter to a command.
+#include "mail/Inetmail/Mailbox.h"
+#include "mail/Inetmail/SendMail.h"
+
+namespace mail {
+namespace {
+
+std::string InvalidText(const std::string& text, bool sender)
+{
+    return (sender ? "Invalid sender mailbox: " : "Invalid recipient mailbox: ") + text;
+}
+
+std::string NoSmtpUtf8Text(const std::string& text)
+{
+    return "The server does not offer SMTPUTF8, which the mailbox " + text + " needs";
+}
+
+} // namespace
+
+bool SendMail::CheckEnvelope()
+{
+    Utf8Mailbox.clear();
+    std::string failure;
+    const auto check = [&](const std::string& text, bool sender) {
+        const std::optional<Mailbox> mailbox = Mailbox::Parse(text);
+        if (!mailbox)
+            failure = InvalidText(text, sender);
+        else if (mailbox->NeedsSmtpUtf8() && Utf8Mailbox.empty())
+            Utf8Mailbox = text;
+        return mailbox.has_value();
+    };
+    // An empty sender is the null reverse path, "MAIL FROM:<>" (RFC 5321 4.5.5).
+    bool good = FFROM_Address.empty() || check(FFROM_Address, true);
+    good = good && check(FTO_Address, false);
+    for (const TStrings* list : {&FListTo, &FListcc, &FListBcc})
+        for (std::size_t i = 0; good && i < list->size(); ++i)
+            good = check(SplitRecipient((*list)[i]).Mailbox, false);
+    if (!good) {
+        RaiseError(Error_NoRecipients, failure);
+        CancelSend();
+    }
+    return good;
+}
+
+void SendMail::SendMailFrom()
+{
+    // The properties may have changed in a handler since the send began.
+    std::optional<Mailbox> from;
+    if (!FFROM_Address.empty() && !(from = Mailbox::Parse(FFROM_Address))) {
+        EndSubmission(Error_NoRecipients, InvalidText(FFROM_Address, true));
+        return;
+    }
+    if (from && from->NeedsSmtpUtf8() && Utf8Mailbox.empty())
+        Utf8Mailbox = from->Text();
+    if (!Utf8Mailbox.empty() && !FCapabilities.SmtpUtf8) {
+        EndSubmission(Error_NoRecipients, NoSmtpUtf8Text(Utf8Mailbox));
+        return;
+    }
+    // RFC 6531 3.4: a transaction with a mailbox in UTF-8 says so.
+    SendEnvelopeLine("MAIL FROM:<" + (from ? from->Text() : std::string()) + ">" + (Utf8Mailbox.empty() ? "" : " SMTPUTF8"));
+}
+
+bool SendMail::SendRcptTo(const std::string& text)
+{
+    const std::optional<Mailbox> mailbox = Mailbox::Parse(text);
+    // A mailbox in UTF-8 that joined the lists after "MAIL FROM:<" went without SMTPUTF8.
+    if (!mailbox || (mailbox->NeedsSmtpUtf8() && Utf8Mailbox.empty())) {
+        EndSubmission(Error_NoRecipients, mailbox ? NoSmtpUtf8Text(text) : InvalidText(text, false));
+        return false;
+    }
+    SendEnvelopeLine("RCPT TO:<" + mailbox->Text() + ">");
+    return !Cancelled;
+}
+
+} // namespace mail
