@@ -60,7 +60,9 @@ public:
     void setPassword(const std::string& password) { password_ = password; }
     // The one certificate the user chose to trust for this server; empty for none.
     void setTrustedFingerprint(const std::string& fingerprint) { trustedFingerprint_ = fingerprint; }
-    // The longest wait for a reply, in seconds; 0 waits for ever.
+    // The longest wait for a whole response, in seconds, from the end of the one before or from
+    // the last bytes the socket took; its lines one by one are no progress, and time in the
+    // application's handlers does not count. 0 waits for ever.
     void setTimeoutReply(std::int32_t seconds) { timeoutReply_ = seconds; }
 
     // Starts a session that adds the addresses to the block. While one runs, they wait for it to
@@ -145,6 +147,7 @@ private:
     bool CheckSocketError();
     void Finish();
     void RaiseInfo(SieveInfo info, const std::string& text);
+    void HandleReplyTimeout();
     bool Stopped() const { return stopped_; }
     std::chrono::milliseconds ReplyLimit() const { return std::chrono::seconds(timeoutReply_); }
 
@@ -161,14 +164,24 @@ private:
     std::vector<std::string> addresses_;
     std::vector<std::string> waiting_;
     Capabilities capabilities_;
-    std::vector<std::string> scripts_;
+    std::size_t scriptsListed_ = 0;
+    bool ownScriptListed_ = false;
     std::string activeScript_;
+    bool scriptTaken_ = false;
+    bool challengeAnswered_ = false;
     std::string scriptName_;
     std::string script_;
     std::string edited_;
     ResponseReader reader_;
     net::CertificateInfo certificate_;
-    ReplyDeadline deadline_{[this] { Fail(SieveError::Timeout, "No reply from the server within " + std::to_string(timeoutReply_) + " s", false); }};
+    ReplyDeadline deadline_{[this] { HandleReplyTimeout(); }};
+    // Handlers of the application now running: their time is not the server's.
+    std::int32_t handlers_ = 0;
+    struct InHandler {
+        explicit InHandler(std::int32_t& depth) : depth(depth) { ++depth; }
+        ~InHandler() { --depth; }
+        std::int32_t& depth;
+    };
     net::TlsLink tls_{[this](const char* bytes, std::size_t count) {
         TransmitRaw(bytes, count);
         return !Stopped();
