@@ -1,7 +1,5 @@
 #include "mail/ManageSieve/ResponseReader.h"
 
-#include "platform/ansi/TextCase.h"
-
 #include <algorithm>
 
 namespace mail::sieve {
@@ -13,13 +11,31 @@ bool IsAtomChar(char c)
     return byte > 0x20 && byte != 0x7F && c != '(' && c != ')' && c != '{' && c != '"' && c != '\\';
 }
 
-// OK, NO or BYE, in any case, first on the line: the last line of a response.
-bool IsResponse(const Line& line)
+// OK, NO or BYE, in any case, first on the line: the last line of a response. The reader
+// needs nothing but the standard library, so that it can be fuzzed on its own.
+bool ResponseKind(const Line& line, Response::Kind& kind)
 {
     if (line.empty() || line[0].kind != Token::Kind::Atom || line[0].text.size() > 3)
         return false;
-    const std::string word = platform::ansi::AsciiLower(line[0].text);
-    return word == "ok" || word == "no" || word == "bye";
+    std::string word = line[0].text;
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (word == "ok")
+        kind = Response::Kind::Ok;
+    else if (word == "no")
+        kind = Response::Kind::No;
+    else if (word == "bye")
+        kind = Response::Kind::Bye;
+    else
+        return false;
+    return true;
+}
+
+bool IsResponse(const Line& line)
+{
+    Response::Kind kind;
+    return ResponseKind(line, kind);
 }
 
 std::string ResponseTooLong()
@@ -31,16 +47,7 @@ std::string ResponseTooLong()
 
 bool ReadResponse(const Line& line, Response& response)
 {
-    if (line.empty() || line[0].kind != Token::Kind::Atom)
-        return false;
-    const std::string word = platform::ansi::AsciiLower(line[0].text);
-    if (word == "ok")
-        response.kind = Response::Kind::Ok;
-    else if (word == "no")
-        response.kind = Response::Kind::No;
-    else if (word == "bye")
-        response.kind = Response::Kind::Bye;
-    else
+    if (!ResponseKind(line, response.kind))
         return false;
     response.code.clear();
     response.text.clear();
