@@ -17,7 +17,8 @@
 // that is not encrypted), fetches the active script, adds the addresses to Gorvane's block in
 // it, has the server check it and stores it under its own name, still active. With no active
 // script it makes one named "gorvane" and activates it. A script the server refuses leaves the
-// stored one as it was. Nothing here touches a window or throws to the application.
+// stored one as it was. A server that breaks the protocol, trickles or floods ends the session
+// before anything is stored. Nothing here touches a window or throws to the application.
 namespace mail::sieve {
 
 enum class SieveInfo {
@@ -32,7 +33,7 @@ enum class SieveInfo {
 
 enum class SieveError {
     Network,              // the connection failed: the sockets library's words
-    Timeout,              // no reply within TimeoutReply
+    Timeout,              // no whole response within TimeoutReply
     TlsNotOffered,        // STARTTLS was asked for and the server does not offer it
     TlsFailed,            // the handshake or a record failed, or STARTTLS was refused
     CertificateUntrusted, // see ServerCertificate; nothing was sent under TLS
@@ -42,7 +43,7 @@ enum class SieveError {
     ScriptRefused,        // the server's NO to CHECKSCRIPT or PUTSCRIPT: its text (the stored script is unchanged)
     ServerRefused,        // another NO of the server: the command and its text
     ServerClosed,         // BYE, or the connection ended early: the server's text
-    UnexpectedResponse,   // a response that breaks the protocol
+    UnexpectedResponse,   // a response that breaks the protocol or passes a limit: what and which
     NotAnAddress,         // an address that cannot go into the script: why
 };
 
