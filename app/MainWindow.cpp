@@ -7,10 +7,12 @@
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
 #include "app/options/SubmissionSettings.h"
+#include "app/rules/FileInUse.h"
 #include "app/rules/RuleWriters.h"
 #include "app/rules/ThunderbirdRule.h"
 #include "mail/Inetmail/SendMail.h"
 #include "mail/ManageSieve/ManageSieve.h"
+#include "platform/error/Error.h"
 #include "platform/files/WinPath.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
@@ -230,24 +232,54 @@ void TfrmMain::edEmailChange()
     btnIgnore->setEnabled(!edEmail->text().isEmpty());
 }
 
-void TfrmMain::AddPegasusRule()
+rules::RuleAdded TfrmMain::AddPegasusRule()
 {
-    rules::AddPegasusRule(settings_.PegasusDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
+    return rules::AddPegasusRule(settings_.PegasusDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
 }
 
-void TfrmMain::AddEudoraRule()
+rules::RuleAdded TfrmMain::AddEudoraRule()
 {
-    rules::AddEudoraRule(settings_.EudoraDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
+    return rules::AddEudoraRule(settings_.EudoraDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
 }
 
-void TfrmMain::AddNetscapeRule()
+rules::RuleAdded TfrmMain::AddNetscapeRule()
 {
-    rules::AddNetscapeRule(settings_.NetscapeDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
+    return rules::AddNetscapeRule(settings_.NetscapeDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
 }
 
 void TfrmMain::AddThunderbirdRule()
 {
     rules::AddThunderbirdRule(settings_.ThunderbirdDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
+}
+
+std::optional<rules::RuleAdded> TfrmMain::AddChosenClientsRule()
+{
+    try {
+        switch (cmbClient->currentIndex()) {
+        case 0: return AddPegasusRule();
+        case 1: return AddEudoraRule();
+        case 2: return AddNetscapeRule();
+        case 3: AddThunderbirdRule(); break;
+        default: break;
+        }
+    } catch (const rules::FileInUse& error) {
+        throw platform::Error(tr("The file %1 is in use by another program. Try again when it is closed")
+                                  .arg(QString::fromStdString(error.path()))
+                                  .toStdString());
+    }
+    return std::nullopt;
+}
+
+void TfrmMain::ShowRuleFileNote(const std::optional<rules::RuleAdded>& added)
+{
+    if (!added || !added->endOfFileMark)
+        return;
+    const QString text = tr("The rule was added at the end of %1. The file holds an end-of-file mark at offset %2, "
+                            "before which some readers stop.")
+                             .arg(QString::fromStdString(added->path))
+                             .arg(*added->endOfFileMark);
+    platform::ui::ShowMessageBox(
+        {nullptr, text.toStdString(), tr("Information").toStdString(), platform::ui::MessageIcon::Information});
 }
 
 void TfrmMain::btnIgnoreClick()
@@ -256,17 +288,14 @@ void TfrmMain::btnIgnoreClick()
         AddSieveRule();
         return;
     }
-    switch (cmbClient->currentIndex()) {
-    case 0: AddPegasusRule(); break;
-    case 1: AddEudoraRule(); break;
-    case 2: AddNetscapeRule(); break;
-    case 3: AddThunderbirdRule(); break;
-    default: break;
-    }
+    const std::optional<rules::RuleAdded> added = AddChosenClientsRule();
     if (!settings_.NotifyEnabled) {
         SetCaption(captions::kDone);
+        ShowRuleFileNote(added);
         return;
     }
+    // Before the notice starts, so that its own boxes never come on top of this one.
+    ShowRuleFileNote(added);
     SetCaption(captions::kSendingMail);
     BeginNotification(Address());
 }

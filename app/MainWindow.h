@@ -2,6 +2,7 @@
 
 #include "app/SettingsSnapshot.h"
 #include "app/notify/Notification.h"
+#include "app/rules/RuleWriters.h"
 #include "mail/Inetmail/MailCodes.h"
 #include "net/velasock/TlsChannel.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -81,10 +83,14 @@ private:
     std::string Address() const;
     void CopySettings();
 
-    void AddPegasusRule();
-    void AddEudoraRule();
-    void AddNetscapeRule();
+    rules::RuleAdded AddPegasusRule();
+    rules::RuleAdded AddEudoraRule();
+    rules::RuleAdded AddNetscapeRule();
     void AddThunderbirdRule();
+    // The rule of the chosen client; the rule file's own error in the window's words.
+    std::optional<rules::RuleAdded> AddChosenClientsRule();
+    // What the user should know of the file the rule went into, if anything.
+    void ShowRuleFileNote(const std::optional<rules::RuleAdded>& added);
     // The server's Sieve filter (SieveFiltering.cpp): the rule is added by a session with the
     // server, and the notice, when one is sent, follows once the server has stored it.
     bool SieveClientChosen() const;

@@ -80,7 +80,10 @@ HeaderPieces AddressListPieces(std::string_view value, std::size_t headLength)
 
 std::string QuotedString(std::string_view text)
 {
-    std::string quoted = "\"";
+    std::string quoted;
+    // Grown once only, so that a quoted secret (a login) leaves no partial copies behind.
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
     for (const char c : text) {
         if (c == '"' || c == '\\')
             quoted += '\\';

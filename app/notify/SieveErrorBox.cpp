@@ -43,6 +43,11 @@ const SendErrorBox& SieveErrorBoxFor(SieveError error)
         "Unexpected Response Error",
         "An unexpected response was received from the Sieve service. Check the port in Options, Sieve...", true};
     static constexpr SendErrorBox kNotAnAddress{"Address Error", "This address cannot go into a Sieve filter.", true};
+    static constexpr SendErrorBox kScriptNotUnderstood{
+        "Sieve Script Not Understood Error",
+        "Gorvane could not tell for certain where its block of rejected senders goes in your Sieve script, so the "
+        "script stays as it was. Change the line named below and try again.",
+        true};
     switch (error) {
     case SieveError::Network: return kNetwork;
     case SieveError::Timeout: return kTimeout;
@@ -57,6 +62,7 @@ const SendErrorBox& SieveErrorBoxFor(SieveError error)
     case SieveError::ServerClosed: return kServerClosed;
     case SieveError::UnexpectedResponse: return kUnexpected;
     case SieveError::NotAnAddress: return kNotAnAddress;
+    case SieveError::ScriptNotUnderstood: return kScriptNotUnderstood;
     }
     return kUnexpected;
 }

@@ -1,5 +1,6 @@
 #include "app/options/LoginDialog.h"
 
+#include "platform/secrets/CoreDumps.h"
 #include "platform/ui/FormFont.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SingleLineEdit.h"
@@ -76,6 +77,8 @@ int TfrmLogin::Execute()
     const QString security = cmbSecurity->currentText();
     const QString user = edUser->text();
     edPassword->clear();
+    // What is typed into the password box must not reach a core file.
+    platform::secrets::KeepOutOfCoreDumps();
     const int result = ShowModal();
     if (result == platform::ui::mrOk) {
         if (!edPassword->text().isEmpty() && OnPasswordEntered)

@@ -1,5 +1,7 @@
 #include "app/options/PasswordKeeper.h"
 
+#include "platform/secrets/CoreDumps.h"
+
 namespace gorvane::options {
 
 PasswordKeeper::PasswordKeeper(std::unique_ptr<Keyring> keyring, Asker ask)
@@ -14,6 +16,7 @@ std::string PasswordKeeper::KeyFor(const std::string& server, const std::string&
 
 void PasswordKeeper::Keep(const std::string& server, const std::string& user, const std::string& password)
 {
+    platform::secrets::KeepOutOfCoreDumps();
     const std::string key = KeyFor(server, user);
     thisRun_[key] = password;
     if (keyring_)
@@ -22,6 +25,8 @@ void PasswordKeeper::Keep(const std::string& server, const std::string& user, co
 
 std::string PasswordKeeper::Find(const std::string& server, const std::string& user)
 {
+    // Before the keyring gives a password or the user types one, and from then on.
+    platform::secrets::KeepOutOfCoreDumps();
     const std::string key = KeyFor(server, user);
     if (const auto known = thisRun_.find(key); known != thisRun_.end())
         return known->second;

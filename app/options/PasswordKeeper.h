@@ -10,7 +10,8 @@
 
 // Where the SMTP login's password is kept: in the desktop's keyring, through the Secret Service,
 // never in the settings file. On a desktop without a keyring it is kept in memory only, and so
-// asked once per run. Passwords are UTF-8.
+// asked once per run. Passwords are UTF-8. From the first password found or kept on, the
+// process writes no core file (platform/secrets/CoreDumps.h).
 namespace gorvane::options {
 
 // The Secret Service through QtKeychain, under the service name "gorvane". QtKeychain and Qt's

@@ -1,20 +1,31 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // The writers that append one ban rule to a mail client's rule file. Each finds the file under
 // the client's folder (a Windows path or a host path, platform/files/WinPath.h), calls fileFound
-// once it has, and appends its rule; it never reads or changes the rules already there. The
+// once it has, and appends its rule; it never changes the rules already there. The
 // address is UTF-8 and goes into the rule in Windows-1252: one with a character that code page
-// lacks writes nothing and touches no file. A failure throws platform::Error with the message
-// for the user.
+// lacks writes nothing and touches no file. A writer waits a little for a file that another
+// program holds (platform/files/LockWait.h); a failure throws platform::Error with the message
+// for the user, FileInUse when the file stayed held.
 namespace gorvane::rules {
 
 using FileFound = std::function<void()>;
 
-void AddPegasusRule(const std::string& directory, const std::string& address, const FileFound& fileFound);
-void AddEudoraRule(const std::string& directory, const std::string& address, const FileFound& fileFound);
-void AddNetscapeRule(const std::string& directory, const std::string& address, const FileFound& fileFound);
+// What a writer that added its rule knows of the file that the user should know too.
+struct RuleAdded {
+    std::string path; // the rule file, as the writer built its path
+    // Where the first end-of-file mark (byte 26) stands before the rule in a text file, if one
+    // does: a reader that takes it for the end never sees the rule.
+    std::optional<std::int64_t> endOfFileMark;
+};
+
+RuleAdded AddPegasusRule(const std::string& directory, const std::string& address, const FileFound& fileFound);
+RuleAdded AddEudoraRule(const std::string& directory, const std::string& address, const FileFound& fileFound);
+RuleAdded AddNetscapeRule(const std::string& directory, const std::string& address, const FileFound& fileFound);
 
 } // namespace gorvane::rules

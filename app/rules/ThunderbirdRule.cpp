@@ -7,6 +7,7 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/File.h"
 #include "platform/files/FolderLock.h"
+#include "platform/files/LockWait.h"
 #include "platform/files/TextLines.h"
 #include "platform/files/WinPath.h"
 
@@ -19,8 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::files::File;
 
-// Another Gorvane that writes the same file holds the folder only for as long as that takes.
-constexpr std::chrono::milliseconds kFolderWait{2000};
 // A new file is private, as the rest of the profile is.
 constexpr unsigned kNewFilePermissions = 0600;
 constexpr const char* kTrailingBackslash =
@@ -101,7 +100,7 @@ void AddThunderbirdRule(const std::string& folder, const std::string& address, c
     if (fileFound)
         fileFound();
 
-    platform::files::FolderLock lock(hostFolder, kFolderWait);
+    platform::files::FolderLock lock(hostFolder, platform::files::kLockWait);
     if (!lock.Held())
         throw InOutError(platform::files::FileErrorFromErrno(lock.Error()));
     const std::string path = hostFolder + "/" + std::string(kThunderbirdRuleFile);

@@ -16,7 +16,10 @@ SendMail::SendMail(QObject* AOwner) : TVelaSocket(AOwner)
     Port = 25;
 }
 
-SendMail::~SendMail() = default;
+SendMail::~SendMail()
+{
+    platform::secrets::Wipe(FPassword);
+}
 
 void SendMail::setAction(TMailAction value)
 {
@@ -86,6 +89,7 @@ void SendMail::HandleDone(msg::Message& Msg)
     Busy = false;
     if (!Cancelled)
         ForgetWhatTheSendAdded();
+    platform::secrets::Wipe(FPassword);
     if (OnDone)
         OnDone(this);
 }

@@ -9,6 +9,7 @@
 #include "net/velasock/TlsChannel.h"
 #include "net/velasock/TlsLink.h"
 #include "net/velasock/VelaSocket.h"
+#include "platform/secrets/Wipe.h"
 
 #include <cstdint>
 #include <memory>
@@ -92,8 +93,13 @@ public:
     void setSecurity(TSecurity value) { FSecurity = value; }
     const std::string& UserName() const { return FUserName; }
     void setUserName(const std::string& value) { FUserName = value; }
-    // Never handed out in an event: the lines that carry it are shown with it masked.
-    void setPassword(const std::string& value) { FPassword = value; }
+    // Never handed out in an event: the lines that carry it are shown with it masked. Wiped
+    // from memory when the send ends (before OnDone), so each send that logs in is given it.
+    void setPassword(const std::string& value)
+    {
+        platform::secrets::Wipe(FPassword);
+        FPassword = value;
+    }
     // The SHA-256 of the one certificate that the user chose to trust for this server although
     // the system's trust store does not vouch for it; empty for none.
     const std::string& TrustedFingerprint() const { return FTrustedFingerprint; }
@@ -221,8 +227,9 @@ private:
     // False when the send must stop.
     bool TakeTlsBytes(const char* bytes, std::size_t count, std::string& plain);
     void TlsEstablished();
-    // A line with credentials: sent whole (never cut), shown in Info_Sending as `shown`.
-    void SendSecretLine(const std::string& line, const std::string& shown);
+    // A line with credentials, `command` and then `secret`: sent whole (never cut), shown in
+    // Info_Sending as `shown`, and wiped from memory once it is out.
+    void SendSecretLine(std::string_view command, std::string secret, const std::string& shown);
     // Hands bytes to the socket as they are (ciphertext, or the plain dialogue's bytes),
     // pumping before every attempt but, unless `pumpFirst`, the first.
     void TransmitRaw(const char* bytes, std::size_t count, bool pumpFirst = true);

@@ -123,12 +123,17 @@ void SendMail::TransmitRaw(const char* bytes, std::size_t count, bool pumpFirst)
     }
 }
 
-void SendMail::SendSecretLine(const std::string& line, const std::string& shown)
+void SendMail::SendSecretLine(std::string_view command, std::string secret, const std::string& shown)
 {
+    const platform::secrets::WipeOnExit wipeSecret(secret);
     if (Stopped())
         return;
     RaiseInfo(Info_Sending, shown + "\r\n");
-    const std::string wire = line + "\r\n";
+    std::string wire;
+    const platform::secrets::WipeOnExit wipeWire(wire);
+    // At its full size from the start, so that no shorter copy of it is left behind.
+    wire.reserve(command.size() + secret.size() + 2);
+    wire.append(command).append(secret).append("\r\n");
     Transmit(wire.data(), wire.size());
 }
 

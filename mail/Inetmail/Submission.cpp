@@ -78,10 +78,10 @@ void SendMail::ProcessSubmissionReply(const std::string& line)
             LoggedIn();
         } else if (line.starts_with("334") && DialogueStep == kWaitLoginName) {
             DialogueStep = kWaitLoginPassword;
-            SendSecretLine(mime::EncodeBase64(FUserName), kHiddenCredentials);
+            SendSecretLine({}, mime::EncodeBase64(FUserName), kHiddenCredentials);
         } else if (line.starts_with("334") && DialogueStep == kWaitLoginPassword) {
             DialogueStep = kWaitAuth;
-            SendSecretLine(mime::EncodeBase64(FPassword), kHiddenCredentials);
+            SendSecretLine({}, mime::EncodeBase64(FPassword), kHiddenCredentials);
         } else if (kind == '4' || kind == '5') {
             EndSubmission(Error_LoginRefused, "Login refused: " + line);
         } else {
@@ -130,7 +130,7 @@ void SendMail::StartLogin()
 {
     if (FCapabilities.OffersAuth("PLAIN")) {
         DialogueStep = kWaitAuth;
-        SendSecretLine("AUTH PLAIN " + PlainResponse(FUserName, FPassword), std::string("AUTH PLAIN ") + kHiddenCredentials);
+        SendSecretLine("AUTH PLAIN ", PlainResponse(FUserName, FPassword), std::string("AUTH PLAIN ") + kHiddenCredentials);
         return;
     }
     if (FCapabilities.OffersAuth("LOGIN")) {
@@ -167,8 +167,7 @@ void SendMail::BeginTls()
     PendingText.clear();
     FCapabilities = {};
     FServerCertificate = {};
-    const std::string serverName = ServerHost.empty() ? ServerAddress : ServerHost;
-    if (Tls.Begin(serverName, FTrustedFingerprint) == net::TlsLink::Outcome::Failed && !Stopped()) {
+    if (Tls.Begin(PeerIdentity(), FTrustedFingerprint) == net::TlsLink::Outcome::Failed && !Stopped()) {
         RaiseError(Error_TlsFailed, Tls.Failure());
         CancelSend();
     }

@@ -1,151 +1,247 @@
 #include "mail/ManageSieve/BanBlock.h"
 
+#include "mail/ManageSieve/SieveScanner.h"
 #include "mime/HeaderWord.h"
 #include "platform/ansi/TextCase.h"
 #include "platform/ansi/Utf8.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 namespace mail::sieve {
 namespace {
 
-struct Span {
-    std::size_t begin = std::string::npos; // the first byte of the begin line
-    std::size_t end = std::string::npos;   // past the end line and its line end
-    bool Found() const { return begin != std::string::npos; }
+using Kind = Piece::Kind;
+
+constexpr std::string_view kListHead = "if address :is \"from\" [";
+constexpr std::string_view kListTail = "] {";
+constexpr std::string_view kBodyTail[] = {"    discard;", "    stop;", "}"};
+
+std::string AtLine(std::size_t line, const std::string& what)
+{
+    return "Line " + std::to_string(line) + ": " + what;
+}
+
+bool Listed(const std::vector<std::string>& addresses, const std::string& address)
+{
+    const std::string folded = platform::ansi::AsciiLower(address);
+    return std::any_of(addresses.begin(), addresses.end(),
+                       [&](const std::string& known) { return platform::ansi::AsciiLower(known) == folded; });
+}
+
+std::string_view Text(std::string_view script, const Piece& piece)
+{
+    return script.substr(piece.begin, piece.end - piece.begin);
+}
+
+// The addresses of the list line "if address :is "from" [...] {", each once; false when the
+// line is not one that the editor writes.
+bool ReadList(std::string_view line, std::vector<std::string>& banned)
+{
+    if (!line.starts_with(kListHead) || !line.ends_with(kListTail))
+        return false;
+    const std::string_view list = line.substr(kListHead.size(), line.size() - kListHead.size() - kListTail.size());
+    std::size_t at = 0;
+    do {
+        if (at > 0) {
+            if (list.compare(at, 2, ", ") != 0)
+                return false;
+            at += 2;
+        }
+        if (at >= list.size() || list[at] != '"')
+            return false;
+        std::string value;
+        for (++at; at < list.size() && list[at] != '"'; ++at) {
+            // A backslash takes the character after it as it is.
+            if (list[at] == '\\' && ++at == list.size())
+                return false;
+            value.push_back(list[at]);
+        }
+        if (at == list.size() || !AddressProblem(value).empty())
+            return false;
+        ++at;
+        if (!Listed(banned, value))
+            banned.push_back(value);
+    } while (at < list.size());
+    return true;
+}
+
+// The lines between the markers, each with its LF: exactly the ones BlockText writes.
+bool ReadBody(std::string_view body, std::vector<std::string>& banned)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < body.size();) {
+        const std::size_t newline = body.find('\n', at);
+        if (newline == std::string_view::npos)
+            return false;
+        std::string_view line = body.substr(at, newline - at);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        at = newline + 1;
+    }
+    return lines.size() == 4 && ReadList(lines[0], banned) && std::equal(lines.begin() + 1, lines.end(), kBodyTail);
+}
+
+struct Marker {
+    Piece piece;
+    bool begin = false;
+    // Where the line end just before it begins, when that is a piece of its own (not the end
+    // of a multi-line string); npos otherwise.
+    std::size_t lineEndBefore = std::string_view::npos;
 };
 
-// The start of the line that is exactly `line`, from `from` on; npos when there is none.
-std::size_t FindLine(const std::string& script, const char* line, std::size_t from)
+// Where the block lies, in bytes of the script: [begin, end), with its line ends.
+struct Found {
+    std::string problem;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t lines = 0;
+    std::vector<std::string> banned;
+};
+
+Found Fail(std::string problem)
 {
-    const std::size_t length = std::strlen(line);
-    for (std::size_t at = script.find(line, from); at != std::string::npos; at = script.find(line, at + 1)) {
-        const bool startsLine = at == 0 || script[at - 1] == '\n';
-        const std::size_t after = at + length;
-        const bool endsLine = after == script.size() || script[after] == '\n' ||
-                              (script[after] == '\r' && after + 1 < script.size() && script[after + 1] == '\n');
-        if (startsLine && endsLine)
-            return at;
+    Found found;
+    found.problem = std::move(problem);
+    return found;
+}
+
+Found FindBlock(std::string_view script)
+{
+    SieveScanner scanner(script);
+    std::vector<Marker> markers;
+    Piece piece;
+    Piece previous;
+    previous.kind = Kind::Blank;
+    std::size_t depth = 0;
+    while (scanner.Next(piece)) {
+        const std::string_view text = Text(script, piece);
+        if (piece.kind == Kind::Other && text == "{") {
+            ++depth;
+        } else if (piece.kind == Kind::Other && text == "}") {
+            depth -= depth > 0 ? 1 : 0;
+        } else if (piece.kind == Kind::HashComment && (text == kBlockBegin || text == kBlockEnd)) {
+            const bool begin = text == kBlockBegin;
+            const std::string which = begin ? "the first line" : "the last line";
+            if (piece.begin > 0 && script[piece.begin - 1] != '\n')
+                return Fail(AtLine(piece.line, which + " of Gorvane's block does not start its line"));
+            if (depth > 0)
+                return Fail(AtLine(piece.line, "Gorvane's block stands inside the braces of another command"));
+            markers.push_back(
+                {piece, begin, previous.kind == Kind::LineEnd ? previous.begin : std::string_view::npos});
+        }
+        previous = piece;
     }
-    return std::string::npos;
-}
-
-std::size_t PastLineEnd(const std::string& script, std::size_t at)
-{
-    const std::size_t newline = script.find('\n', at);
-    return newline == std::string::npos ? script.size() : newline + 1;
-}
-
-Span FindBlock(const std::string& script)
-{
-    const std::size_t begin = FindLine(script, kBlockBegin, 0);
-    if (begin == std::string::npos)
+    if (!scanner.Problem().empty())
+        return Fail(scanner.Problem());
+    if (markers.empty())
         return {};
-    const std::size_t end = FindLine(script, kBlockEnd, begin);
-    if (end == std::string::npos)
-        return {};
-    return {begin, PastLineEnd(script, end)};
+    const Marker& first = markers[0];
+    if (!first.begin)
+        return Fail(AtLine(first.piece.line, "Gorvane's block ends here but does not begin before it"));
+    if (markers.size() == 1)
+        return Fail(AtLine(first.piece.line, "Gorvane's block begins here but never ends"));
+    const Marker& last = markers[1];
+    if (last.begin)
+        return Fail(AtLine(last.piece.line, "Gorvane's block begins a second time"));
+    if (markers.size() > 2)
+        return Fail(AtLine(markers[2].piece.line,
+                           std::string("Gorvane's block ") + (markers[2].begin ? "begins" : "ends") + " a second time"));
+
+    Found found;
+    const std::size_t bodyBegin = script.find('\n', first.piece.end) + 1;
+    if (!ReadBody(script.substr(bodyBegin, last.piece.begin - bodyBegin), found.banned))
+        return Fail("Lines " + std::to_string(first.piece.line) + " to " + std::to_string(last.piece.line) +
+                    ": Gorvane's block has been changed, so its addresses cannot be read");
+    found.begin = first.piece.begin;
+    found.end = script.find('\n', last.piece.end);
+    if (found.end != std::string_view::npos) {
+        ++found.end;
+    } else {
+        found.end = script.size();
+        // A block that ends the script without a line end went in after the script's last line,
+        // bringing the line end between them.
+        if (first.lineEndBefore != std::string_view::npos)
+            found.begin = first.lineEndBefore;
+    }
+    found.lines = static_cast<std::size_t>(std::count(script.begin() + found.begin, script.begin() + found.end, '\n'));
+    return found;
 }
 
-// Reads the quoted string at `at` (its opening quote) as Sieve does: a backslash takes the next
-// character as it is. Returns the position past the closing quote, npos when it never closes.
-std::size_t ReadQuoted(const std::string& text, std::size_t at, std::string& value)
+bool IsBlank(Kind kind)
 {
-    value.clear();
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            value.push_back(text[++i]);
-        } else if (text[i] == '"') {
-            return i + 1;
-        } else {
-            value.push_back(text[i]);
+    return kind == Kind::Blank || kind == Kind::LineEnd || kind == Kind::HashComment || kind == Kind::BracketComment;
+}
+
+bool IsString(Kind kind)
+{
+    return kind == Kind::QuotedString || kind == Kind::MultiLineString;
+}
+
+struct Place {
+    std::string problem;
+    std::size_t at = 0;
+};
+
+// Where the block goes in a script without one (see AddToBlock); `lineShift` lines were taken
+// out of it at `shiftFrom`, so a problem names the line as the user's script has it.
+Place BlockPlace(std::string_view rest, std::size_t shiftFrom, std::size_t lineShift)
+{
+    std::vector<Piece> pieces;
+    SieveScanner scanner(rest);
+    for (Piece piece; scanner.Next(piece);)
+        pieces.push_back(piece);
+    if (!scanner.Problem().empty())
+        return {scanner.Problem()};
+    const auto lineOf = [&](const Piece& piece) { return piece.line + (piece.begin >= shiftFrom ? lineShift : 0); };
+    const auto sign = [&](std::size_t i, std::string_view text) {
+        return i < pieces.size() && pieces[i].kind == Kind::Other && Text(rest, pieces[i]) == text;
+    };
+    const auto skipBlanks = [&](std::size_t i) {
+        while (i < pieces.size() && IsBlank(pieces[i].kind))
+            ++i;
+        return i;
+    };
+    const auto string = [&](std::size_t i) { return i < pieces.size() && IsString(pieces[i].kind); };
+
+    Place place;
+    const Piece* sameLine = nullptr; // what follows the last require on its line, other than comments
+    for (std::size_t i = skipBlanks(0);
+         i < pieces.size() && pieces[i].kind == Kind::Identifier &&
+         platform::ansi::AsciiLower(Text(rest, pieces[i])) == "require";
+         i = skipBlanks(i)) {
+        const std::size_t line = lineOf(pieces[i]);
+        const std::string notAList = AtLine(line, "the require command names no string or list of strings");
+        i = skipBlanks(i + 1);
+        if (sign(i, "[")) {
+            do {
+                i = skipBlanks(i + 1);
+                if (!string(i))
+                    return {notAList};
+                i = skipBlanks(i + 1);
+            } while (sign(i, ","));
+            if (!sign(i, "]"))
+                return {notAList};
+        } else if (!string(i)) {
+            return {notAList};
         }
+        i = skipBlanks(i + 1);
+        if (!sign(i, ";"))
+            return {AtLine(line, "the require command does not end with \";\"")};
+        sameLine = nullptr;
+        for (++i; i < pieces.size() && pieces[i].kind != Kind::LineEnd && IsBlank(pieces[i].kind);)
+            ++i;
+        if (i == pieces.size())
+            place.at = rest.size();
+        else if (pieces[i].kind == Kind::LineEnd)
+            place.at = pieces[i].end;
+        else
+            sameLine = &pieces[i];
     }
-    return std::string::npos;
-}
-
-// Past a multi-line string ("text:" up to a line holding a lone "."), from just after "text:".
-std::size_t SkipMultiLine(const std::string& script, std::size_t at)
-{
-    for (std::size_t line = PastLineEnd(script, at); line < script.size(); line = PastLineEnd(script, line)) {
-        if (script.compare(line, 3, ".\r\n") == 0 || script.compare(line, 2, ".\n") == 0)
-            return PastLineEnd(script, line);
-    }
-    return script.size();
-}
-
-bool IsIdentifierChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Past white space and comments of both kinds.
-std::size_t SkipBlank(const std::string& script, std::size_t at)
-{
-    while (at < script.size()) {
-        const char c = script[at];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++at;
-        } else if (c == '#') {
-            at = PastLineEnd(script, at);
-        } else if (script.compare(at, 2, "/*") == 0) {
-            const std::size_t close = script.find("*/", at + 2);
-            at = close == std::string::npos ? script.size() : close + 2;
-        } else {
-            break;
-        }
-    }
-    return at;
-}
-
-// Past the ";" that ends the command starting at `at`; npos when it never ends.
-std::size_t SkipCommand(const std::string& script, std::size_t at)
-{
-    std::string ignored;
-    while (at < script.size()) {
-        at = SkipBlank(script, at);
-        if (at >= script.size())
-            break;
-        if (script[at] == ';')
-            return at + 1;
-        if (script[at] == '"') {
-            at = ReadQuoted(script, at, ignored);
-            if (at == std::string::npos)
-                return at;
-        } else if (script.compare(at, 5, "text:") == 0) {
-            at = SkipMultiLine(script, at + 5);
-        } else {
-            ++at;
-        }
-    }
-    return std::string::npos;
-}
-
-// Where the block goes: after the leading require commands, and after the rest of the last
-// one's line when that holds nothing but blanks or a comment.
-std::size_t BlockPlace(const std::string& script)
-{
-    std::size_t place = 0;
-    for (std::size_t at = SkipBlank(script, 0); at < script.size(); at = SkipBlank(script, place)) {
-        std::size_t word = at;
-        while (word < script.size() && IsIdentifierChar(script[word]))
-            ++word;
-        if (platform::ansi::AsciiLower(script.substr(at, word - at)) != "require")
-            break;
-        const std::size_t end = SkipCommand(script, word);
-        if (end == std::string::npos)
-            break; // not a whole command: leave the user's text as it is and go first
-        place = end;
-    }
-    if (place == 0)
-        return 0;
-    std::size_t rest = place;
-    while (rest < script.size() && (script[rest] == ' ' || script[rest] == '\t'))
-        ++rest;
-    if (rest == script.size() || script[rest] == '\r' || script[rest] == '\n' || script[rest] == '#')
-        place = PastLineEnd(script, rest);
-    return std::min(place, script.size());
+    if (sameLine != nullptr)
+        return {AtLine(lineOf(*sameLine), "another command follows the last require command before its line ends")};
+    return place;
 }
 
 std::string LineEnd(const std::string& script)
@@ -161,15 +257,10 @@ std::string BlockText(const std::vector<std::string>& addresses, const std::stri
     std::string list;
     for (const std::string& address : addresses)
         list += (list.empty() ? "" : ", ") + SieveQuoted(address);
-    return std::string(kBlockBegin) + eol + "if address :is \"from\" [" + list + "] {" + eol + "    discard;" + eol +
-           "    stop;" + eol + "}" + eol + kBlockEnd + eol;
-}
-
-bool Listed(const std::vector<std::string>& addresses, const std::string& address)
-{
-    const std::string folded = platform::ansi::AsciiLower(address);
-    return std::any_of(addresses.begin(), addresses.end(),
-                       [&](const std::string& known) { return platform::ansi::AsciiLower(known) == folded; });
+    std::string text = std::string(kBlockBegin) + eol + std::string(kListHead) + list + std::string(kListTail) + eol;
+    for (const std::string_view line : kBodyTail)
+        text += std::string(line) + eol;
+    return text + kBlockEnd + eol;
 }
 
 } // namespace
@@ -194,51 +285,58 @@ std::string AddressProblem(const std::string& address)
     return {};
 }
 
+BlockSplit SplitBlock(const std::string& script)
+{
+    Found found = FindBlock(script);
+    BlockSplit split;
+    if (!found.problem.empty()) {
+        split.problem = std::move(found.problem);
+        return split;
+    }
+    split.rest = script.substr(0, found.begin) + script.substr(found.end);
+    split.banned = std::move(found.banned);
+    return split;
+}
+
 std::vector<std::string> BannedAddresses(const std::string& script)
 {
-    const Span block = FindBlock(script);
-    std::vector<std::string> addresses;
-    if (!block.Found())
-        return addresses;
-    // The block is the program's own: after the header name "from", its strings are addresses.
-    const std::string text = script.substr(block.begin, block.end - block.begin);
-    std::string value;
-    bool headerSeen = false;
-    for (std::size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at)) {
-        at = ReadQuoted(text, at, value);
-        if (at == std::string::npos)
-            break;
-        if (!headerSeen && value == "from")
-            headerSeen = true;
-        else if (!Listed(addresses, value))
-            addresses.push_back(value);
-    }
-    return addresses;
+    return FindBlock(script).banned;
 }
 
 BanEdit AddToBlock(const std::string& script, const std::vector<std::string>& addresses)
 {
     BanEdit edit;
-    std::vector<std::string> banned = BannedAddresses(script);
+    edit.script = script;
+    const Found found = FindBlock(script);
+    if (!found.problem.empty()) {
+        edit.problem = found.problem;
+        return edit;
+    }
+    const std::string rest = script.substr(0, found.begin) + script.substr(found.end);
+    const Place place = BlockPlace(rest, found.begin, found.lines);
+    if (!place.problem.empty()) {
+        edit.problem = place.problem;
+        return edit;
+    }
+    std::vector<std::string> banned = found.banned;
     for (const std::string& address : addresses) {
         if (Listed(banned, address))
             continue;
         banned.push_back(address);
         edit.added.push_back(address);
     }
-    if (edit.added.empty()) {
-        edit.script = script;
+    if (edit.added.empty())
         return edit;
-    }
-    std::string rest = script;
-    if (const Span old = FindBlock(script); old.Found())
-        rest.erase(old.begin, old.end - old.begin);
-    const std::size_t place = BlockPlace(rest);
     const std::string eol = LineEnd(script);
     std::string block = BlockText(banned, eol);
-    if (place > 0 && rest[place - 1] != '\n')
-        block = eol + block;
-    edit.script = rest.substr(0, place) + block + rest.substr(place);
+    if (place.at > 0 && rest[place.at - 1] != '\n') {
+        // The end of a script without a final line end: the block begins a line of its own
+        // there and, ending the script, keeps it without one. A lone CR at the end would
+        // join an LF of the block into one line end; after it the block's line end is CR LF.
+        block.resize(block.size() - eol.size());
+        block.insert(0, rest.back() == '\r' ? "\r\n" : eol);
+    }
+    edit.script = rest.substr(0, place.at) + block + rest.substr(place.at);
     return edit;
 }
 

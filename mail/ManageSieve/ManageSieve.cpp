@@ -64,7 +64,10 @@ ManageSieve::ManageSieve(QObject* owner) : TVelaSocket(owner)
     Port = kPort;
 }
 
-ManageSieve::~ManageSieve() = default;
+ManageSieve::~ManageSieve()
+{
+    platform::secrets::Wipe(password_);
+}
 
 void ManageSieve::SetStep(Step step)
 {
@@ -194,7 +197,7 @@ void ManageSieve::BeginTls()
     // Nothing the server said before the handshake counts after it.
     reader_.Clear();
     capabilities_ = {};
-    if (tls_.Begin(ServerHost.empty() ? ServerAddress : ServerHost, trustedFingerprint_) == net::TlsLink::Outcome::Failed &&
+    if (tls_.Begin(PeerIdentity(), trustedFingerprint_) == net::TlsLink::Outcome::Failed &&
         !Stopped())
         Fail(SieveError::TlsFailed, tls_.Failure(), false);
 }
@@ -487,8 +490,13 @@ void ManageSieve::SendAuthenticate()
     }
     SetStep(Step::Authenticate);
     // A quoted string holds no more than 1024 characters; a longer login goes as a literal.
-    SendCommand("AUTHENTICATE \"PLAIN\" " + ProtocolString(PlainResponse(user_, password_)),
-                std::string("AUTHENTICATE \"PLAIN\" ") + kHiddenCredentials);
+    // Every buffer that holds the login is wiped once the command is out.
+    std::string response = PlainResponse(user_, password_);
+    std::string argument = ProtocolString(response);
+    std::string command = "AUTHENTICATE \"PLAIN\" " + argument;
+    SendCommand(command, std::string("AUTHENTICATE \"PLAIN\" ") + kHiddenCredentials);
+    for (std::string* secret : {&response, &argument, &command})
+        platform::secrets::Wipe(*secret);
 }
 
 void ManageSieve::AfterScriptList()
@@ -507,6 +515,10 @@ void ManageSieve::AfterScriptList()
 void ManageSieve::StoreEdited()
 {
     const BanEdit edit = AddToBlock(script_, addresses_);
+    if (!edit.problem.empty()) {
+        Fail(SieveError::ScriptNotUnderstood, edit.problem, true);
+        return;
+    }
     if (edit.added.empty()) {
         RaiseInfo(SieveInfo::AlreadyBanned, Joined(addresses_));
         if (!Stopped())
@@ -551,8 +563,10 @@ void ManageSieve::SendCommand(const std::string& command, const std::string& sho
     if (Stopped())
         return;
     RaiseInfo(SieveInfo::Sending, shown.empty() ? command : shown);
-    const std::string wire = command + "\r\n";
+    std::string wire = command + "\r\n";
     Transmit(wire.data(), wire.size());
+    // It may carry the login.
+    platform::secrets::Wipe(wire);
 }
 
 void ManageSieve::Transmit(const char* bytes, std::size_t count)
@@ -633,6 +647,9 @@ void ManageSieve::HandleDone(msg::Message& message)
         addresses_ = std::exchange(waiting_, {});
         Begin();
     }
+    // No session follows that would need it.
+    if (!busy_)
+        platform::secrets::Wipe(password_);
 }
 
 } // namespace mail::sieve

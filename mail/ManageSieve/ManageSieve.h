@@ -5,6 +5,7 @@
 #include "mail/ManageSieve/ResponseReader.h"
 #include "net/velasock/TlsLink.h"
 #include "net/velasock/VelaSocket.h"
+#include "platform/secrets/Wipe.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,8 +18,9 @@
 // that is not encrypted), fetches the active script, adds the addresses to Gorvane's block in
 // it, has the server check it and stores it under its own name, still active. With no active
 // script it makes one named "gorvane" and activates it. A script the server refuses leaves the
-// stored one as it was. A server that breaks the protocol, trickles or floods ends the session
-// before anything is stored. Nothing here touches a window or throws to the application.
+// stored one as it was, and so does one that the block editor does not understand. A server
+// that breaks the protocol, trickles or floods ends the session before anything is stored.
+// Nothing here touches a window or throws to the application.
 namespace mail::sieve {
 
 enum class SieveInfo {
@@ -45,6 +47,7 @@ enum class SieveError {
     ServerClosed,         // BYE, or the connection ended early: the server's text
     UnexpectedResponse,   // a response that breaks the protocol or passes a limit: what and which
     NotAnAddress,         // an address that cannot go into the script: why
+    ScriptNotUnderstood,  // the script's shape is not one that the block editor edits: the line and why (nothing stored)
 };
 
 class ManageSieve : public net::TVelaSocket {
@@ -57,8 +60,13 @@ public:
     void setPort(std::uint16_t port) { Port = port; }
     void setSecurity(TSecurity security) { security_ = security; }
     void setUserName(const std::string& user) { user_ = user; }
-    // Never handed out in an event.
-    void setPassword(const std::string& password) { password_ = password; }
+    // Never handed out in an event. Wiped from memory once the sessions end, after OnDone, so
+    // that a session started there keeps it.
+    void setPassword(const std::string& password)
+    {
+        platform::secrets::Wipe(password_);
+        password_ = password;
+    }
     // The one certificate the user chose to trust for this server; empty for none.
     void setTrustedFingerprint(const std::string& fingerprint) { trustedFingerprint_ = fingerprint; }
     // The longest wait for a whole response, in seconds, from the end of the one before or from

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/velasock/ServerIdentity.h"
 #include "net/velasock/TlsChannel.h"
 
 #include <cstdint>
@@ -8,11 +9,11 @@
 // What the TLS library offers by ordinal: one factory of channels.
 namespace net::tls_entries {
 
-// `serverName` is a host name (sent as SNI and checked against the certificate) or a dotted
+// `server` is a host name (sent as SNI and checked against the certificate's names) or an
 // address (checked against the certificate's addresses). `trustedFingerprint` is the one
 // certificate the user accepted for this server, or empty. The caller owns the channel; it
 // never returns null (a channel that could not be set up is Failed and says why).
-using MakeChannel = TlsChannel* (*)(const std::string& serverName, const std::string& trustedFingerprint);
+using MakeChannel = TlsChannel* (*)(const ServerIdentity& server, const std::string& trustedFingerprint);
 
 constexpr std::uint16_t kMakeChannelOrdinal = 1;
 

@@ -19,7 +19,7 @@ TlsLibrary& TlsLibrary::Program()
     return *library;
 }
 
-std::unique_ptr<TlsChannel> TlsLibrary::Open(const std::string& serverName, const std::string& trustedFingerprint,
+std::unique_ptr<TlsChannel> TlsLibrary::Open(const ServerIdentity& server, const std::string& trustedFingerprint,
                                              std::string& failure)
 {
     std::lock_guard lock(mutex_);
@@ -38,7 +38,7 @@ std::unique_ptr<TlsChannel> TlsLibrary::Open(const std::string& serverName, cons
             return nullptr;
         }
     }
-    return std::unique_ptr<TlsChannel>(make_(serverName, trustedFingerprint));
+    return std::unique_ptr<TlsChannel>(make_(server, trustedFingerprint));
 }
 
 } // namespace net

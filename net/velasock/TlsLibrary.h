@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/velasock/ServerIdentity.h"
 #include "net/velasock/TlsChannel.h"
 #include "net/velasock/TlsEntries.h"
 #include "platform/loader/Loader.h"
@@ -27,7 +28,7 @@ public:
 
     // A new channel (see TlsChannel), or null with `failure` set to why there is none. Every
     // channel must end before its library does.
-    std::unique_ptr<TlsChannel> Open(const std::string& serverName, const std::string& trustedFingerprint,
+    std::unique_ptr<TlsChannel> Open(const ServerIdentity& server, const std::string& trustedFingerprint,
                                      std::string& failure);
 
 private:

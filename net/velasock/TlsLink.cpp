@@ -12,12 +12,12 @@ TlsLink::TlsLink(Transmit transmit, TlsLibrary& library) : transmit_(std::move(t
 
 TlsLink::~TlsLink() = default;
 
-TlsLink::Outcome TlsLink::Begin(const std::string& serverName, const std::string& trustedFingerprint)
+TlsLink::Outcome TlsLink::Begin(const ServerIdentity& server, const std::string& trustedFingerprint)
 {
     output_.clear();
     openFailure_.clear();
     begun_ = true;
-    channel_ = library_.Open(serverName, trustedFingerprint, openFailure_);
+    channel_ = library_.Open(server, trustedFingerprint, openFailure_);
     if (!channel_ || channel_->Handshake() == TlsChannel::State::Failed)
         return Outcome::Failed;
     Flush();

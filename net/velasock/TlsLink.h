@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/velasock/ServerIdentity.h"
 #include "net/velasock/TlsChannel.h"
 #include "net/velasock/TlsLibrary.h"
 
@@ -34,9 +35,9 @@ public:
     ~TlsLink();
 
     // Starts a handshake with the server; Failed when it cannot start (also when the TLS
-    // library cannot be loaded). `serverName` and
-    // `trustedFingerprint` are as the channel takes them.
-    Outcome Begin(const std::string& serverName, const std::string& trustedFingerprint);
+    // library cannot be loaded). `server` and `trustedFingerprint` are as the channel takes
+    // them.
+    Outcome Begin(const ServerIdentity& server, const std::string& trustedFingerprint);
     // Takes bytes the socket read and drives the handshake with them.
     Outcome Take(const char* bytes, std::size_t count);
     // Appends the plain text of what was taken; false when a record was bad.

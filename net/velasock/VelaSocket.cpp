@@ -290,4 +290,11 @@ void TVelaSocket::SetServer(const std::string& Server)
     }
 }
 
+ServerIdentity TVelaSocket::PeerIdentity() const
+{
+    if (!ServerHost.empty())
+        return ServerIdentity::HostName(ServerHost);
+    return ServerIdentity::Address(PeerAddress.sin_addr.s_addr);
+}
+
 } // namespace net

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/velasock/ServerIdentity.h"
 #include "platform/loader/Loader.h"
 #include "platform/messages/MessageTypes.h"
 #include "platform/winsock/Api.h"
@@ -52,6 +53,9 @@ public:
     std::string GetLocalAddress();
     void StartTimeout(std::int32_t Seconds);
     void SetServer(const std::string& Server);
+    // Whom the server's certificate must name: the host name the user gave, else the address
+    // the connection was made to (however the user wrote it).
+    ServerIdentity PeerIdentity() const;
 
     void WndProc(Message& Msg);
 

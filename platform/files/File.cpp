@@ -2,6 +2,7 @@
 
 #include "platform/files/FileFaults.h"
 #include "platform/files/HostFolder.h"
+#include "platform/files/LockWait.h"
 #include "platform/files/TailNote.h"
 #include "platform/files/WinPath.h"
 
@@ -165,6 +166,16 @@ File File::Open(std::string_view windowsPath, Access access, Share share)
     }
     if (access == Access::ReadWrite && share != Share::Any)
         file.TakeBackTornChange();
+    return file;
+}
+
+File File::Open(std::string_view windowsPath, Access access, Share share, std::chrono::milliseconds wait)
+{
+    File file;
+    RetryWhileLocked(wait, [&] {
+        file = Open(windowsPath, access, share);
+        return file.error() != kSharingViolation;
+    });
     return file;
 }
 

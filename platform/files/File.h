@@ -2,6 +2,7 @@
 
 #include "platform/files/FileErrors.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,9 @@ public:
     enum class Share { None, Read, Any };
 
     static File Open(std::string_view windowsPath, Access access, Share share);
+    // The same, opened again and again while a lock that another holds keeps it out, until
+    // `wait` has passed (LockWait.h); then kSharingViolation.
+    static File Open(std::string_view windowsPath, Access access, Share share, std::chrono::milliseconds wait);
 
     File() = default;
     File(File&& other) noexcept;

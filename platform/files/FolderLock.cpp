@@ -1,26 +1,26 @@
 #include "platform/files/FolderLock.h"
 
+#include "platform/files/LockWait.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace platform::files {
 
 int LockExclusively(int fd, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return 0;
-        const int error = errno;
-        if (error == EINTR)
-            continue;
-        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
-            return error;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    int error = 0;
+    RetryWhileLocked(timeout, [&] {
+        int result;
+        do
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        error = result == 0 ? 0 : errno;
+        return error != EWOULDBLOCK;
+    });
+    return error;
 }
 
 FolderLock::FolderLock(const std::string& hostFolder, std::chrono::milliseconds timeout)

@@ -6,6 +6,7 @@
 #include "platform/ui/SingleLineEdit.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/FocusOrder.h"
+#include "tests/support/ForeignLock.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -224,6 +225,57 @@ TEST_F(MainWindowTest, FailureAfterFileFoundLeavesAddingFilter)
     main.btnIgnore->click();
     ASSERT_EQ(boxes_.boxes().size(), 1u);
     EXPECT_EQ(boxes_.boxes()[0].text, "Cannot create file C:\\PMAIL\\mail\\Winrules.pmq.");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Adding filter...");
+    EXPECT_EQ(ReadFile(PegasusFile()), "old");
+}
+
+// A rule written after an end-of-file mark that has more after it is done, and the user is
+// told of the mark, since readers that stop at it never see the rule.
+TEST_F(MainWindowTest, EndOfFileMarkBeforeTheRuleIsToldWithDone)
+{
+    const std::string before = "rule From:Ban on old\r\n\x1a" "rule From:Ban on older\r\n";
+    WriteFile(EudoraFile(), before);
+    WriteFile(NetscapeFile(), "name=\"Ban On old\"\r\n\x1a\x1a");
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    main.cmbClient->setCurrentIndex(1);
+    main.edEmail->setText("a");
+    main.btnIgnore->click();
+    EXPECT_EQ(ReadFile(EudoraFile()), before + "rule From:Ban on a\r\ntransfer Trash.mbx\r\nincoming\r\n"
+                                               "header From:\r\nverb contains\r\nvalue a\r\nconjunction ignore\r\n"
+                                               "header \r\nverb contains\r\nvalue \r\n");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Information");
+    EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(boxes_.boxes()[0].text, "The rule was added at the end of C:\\EUDORA\\filters.pce. The file holds an "
+                                      "end-of-file mark at offset 22, before which some readers stop.");
+
+    // Marks that only end the file give way to the rule, and there is nothing to tell.
+    main.cmbClient->setCurrentIndex(2);
+    main.btnIgnore->click();
+    EXPECT_EQ(ReadFile(NetscapeFile()), "name=\"Ban On old\"\r\nname=\"Ban On a\"\r\nenabled=\"yes\"\r\n"
+                                        "description=\"Gorvane v1.0 Ban\"\r\ntype=\"1\"\r\naction=\"Delete\"\r\n"
+                                        "condition=\"(from,contains,a)\"\r\n");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!");
+    EXPECT_EQ(boxes_.boxes().size(), 1u);
+}
+
+// A rule file that another program keeps locked is left as it is, and the box says so.
+TEST_F(MainWindowTest, RuleFileInUseByAnotherProgramIsNamed)
+{
+    WriteFile(PegasusFile(), "old");
+    testsupport::ForeignLock pegasus(PegasusFile(), testsupport::ForeignLock::Kind::Exclusive);
+    ASSERT_TRUE(pegasus.held());
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    main.edEmail->setText("a");
+    main.btnIgnore->click();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Gorvane v1.0");
+    EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(boxes_.boxes()[0].text, "The file C:\\PMAIL\\mail\\Winrules.pmq is in use by another program. Try "
+                                      "again when it is closed.");
     EXPECT_EQ(main.Caption(), "Gorvane v1.0- Adding filter...");
     EXPECT_EQ(ReadFile(PegasusFile()), "old");
 }

@@ -1,16 +1,23 @@
 #include "app/rules/RuleWriters.h"
 
 #include "platform/error/Error.h"
+#include "platform/files/File.h"
 #include "platform/files/FileFaults.h"
 #include "tests/support/ForeignLock.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WinePrefix.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#include <memory>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +36,7 @@ const std::string kNetscapeBlock =
 const std::string kPegasusRecord =
     std::string("\x01\x00\x00\x00\x02\x00", 6) + "spam@example.org" + std::string(74, '\0');
 
-using Writer = void (*)(const std::string&, const std::string&, const FileFound&);
+using Writer = RuleAdded (*)(const std::string&, const std::string&, const FileFound&);
 
 struct Client {
     const char* name;
@@ -60,19 +67,65 @@ protected:
 
     std::string HostFile() const { return prefix_.InDriveC(GetParam().hostFile); }
 
-    // Runs the writer; the error's message, or empty on success.
+    // Runs the writer; the error's message, or empty on success, when added_ tells the rest.
     std::string Run(const std::string& address = "spam@example.org")
     {
         try {
-            GetParam().writer(GetParam().directory, address, [this] { ++found_; });
+            added_ = GetParam().writer(GetParam().directory, address, [this] { ++found_; });
         } catch (const platform::Error& error) {
             return error.what();
         }
         return {};
     }
 
+    // The client's folder under another name, so that writers can run side by side.
+    struct Place {
+        std::string directory;
+        std::string hostFile;
+        std::string ruleFile;
+    };
+    Place Numbered(int number) const
+    {
+        const Client& client = GetParam();
+        const std::string suffix = std::string(client.ruleFile).substr(std::strlen(client.directory));
+        std::string hostSuffix = suffix;
+        std::replace(hostSuffix.begin(), hostSuffix.end(), '\\', '/');
+        const std::string hostFolder =
+            std::string(client.hostFile).substr(0, std::strlen(client.hostFile) - hostSuffix.size());
+        const std::string directory = client.directory + std::to_string(number);
+        return {directory, prefix_.InDriveC(hostFolder + std::to_string(number) + hostSuffix), directory + suffix};
+    }
+
+    // Runs the writer in each place at once: each one's error message, or empty on success.
+    std::vector<std::string> RunAtOnce(const std::vector<Place>& places) const
+    {
+        std::vector<std::future<std::string>> runs;
+        for (const Place& place : places) {
+            runs.push_back(std::async(std::launch::async, [writer = GetParam().writer, directory = place.directory] {
+                try {
+                    writer(directory, "spam@example.org", {});
+                } catch (const platform::Error& error) {
+                    return std::string(error.what());
+                }
+                return std::string();
+            }));
+        }
+        std::vector<std::string> messages;
+        for (auto& run : runs) {
+            // A watchdog far beyond any wait: a writer that never gives up fails the test here.
+            if (run.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+                ADD_FAILURE() << "a writer still waits after a minute";
+                std::fflush(stdout);
+                std::_Exit(1);
+            }
+            messages.push_back(run.get());
+        }
+        return messages;
+    }
+
     testsupport::WinePrefix prefix_;
     int found_ = 0;
+    RuleAdded added_;
 };
 
 TEST_P(RuleWriter, AppendsRuleAfterExistingContent)
@@ -127,20 +180,6 @@ TEST_P(RuleWriter, ReadOnlyFileIsLeftWhole)
     EXPECT_EQ(status.st_mode & 07777, 0444u);
 }
 
-TEST_P(RuleWriter, FileHeldExclusivelyElsewhere)
-{
-    WriteFile(HostFile(), "kept\r\n");
-    int other = ::open(HostFile().c_str(), O_RDONLY);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    std::string expected = GetParam().writer == AddPegasusRule
-                               ? std::string("Cannot open file ") + GetParam().ruleFile
-                               : std::string("I/O error 32");
-    EXPECT_EQ(Run(), expected);
-    ::close(other);
-    EXPECT_EQ(ReadFile(HostFile()), "kept\r\n");
-}
-
 // A rule file kept elsewhere through a link, known by a second name, or held open by the mail
 // client is still that one file afterwards, and all of them see the rule.
 TEST_P(RuleWriter, LinksAndOpenHandlesKeepTheFile)
@@ -175,23 +214,89 @@ TEST_P(RuleWriter, LinksAndOpenHandlesKeepTheFile)
                             std::filesystem::directory_iterator()), 2);
 }
 
-// Wine holds Windows' byte-range locks as fcntl record locks; another program's lock on the
-// end of the file keeps the writer out as a flock lock does.
-TEST_P(RuleWriter, RecordLockElsewhereKeepsTheWriterOut)
+// Another program's lock on the rule file, of each kind that programs on this host take: Wine
+// holds Windows' byte-range locks as fcntl record locks. The text writers share reading, so a
+// shared flock lock, which readers take, keeps only Pegasus out.
+struct ForeignLockRow {
+    const char* name;
+    testsupport::ForeignLock::Kind kind;
+    testsupport::ForeignLock::Mechanism mechanism;
+};
+
+using Lock = testsupport::ForeignLock;
+const ForeignLockRow kForeignLocks[] = {
+    {"flock, exclusive", Lock::Kind::Exclusive, Lock::Mechanism::Flock},
+    {"flock, shared", Lock::Kind::Shared, Lock::Mechanism::Flock},
+    {"record lock, exclusive", Lock::Kind::Exclusive, Lock::Mechanism::Record},
+    {"record lock, shared", Lock::Kind::Shared, Lock::Mechanism::Record},
+    {"process's record lock, exclusive", Lock::Kind::Exclusive, Lock::Mechanism::ProcessRecord},
+    {"process's record lock, shared", Lock::Kind::Shared, Lock::Mechanism::ProcessRecord},
+};
+
+bool KeepsOut(const ForeignLockRow& lock, const Client& client)
 {
-    using testsupport::ForeignLock;
-    const std::string refused = GetParam().writer == AddPegasusRule
-                                    ? std::string("Cannot open file ") + GetParam().ruleFile
-                                    : std::string("I/O error 32");
-    for (auto kind : {ForeignLock::Kind::Shared, ForeignLock::Kind::Exclusive}) {
-        for (auto mechanism : {ForeignLock::Mechanism::Record, ForeignLock::Mechanism::ProcessRecord}) {
-            WriteFile(HostFile(), "kept\r\n");
-            ForeignLock other(HostFile(), kind, mechanism);
-            ASSERT_TRUE(other.held());
-            EXPECT_EQ(Run(), refused);
-            EXPECT_EQ(ReadFile(HostFile()), "kept\r\n");
+    return client.writer == AddPegasusRule || lock.mechanism != Lock::Mechanism::Flock ||
+           lock.kind == Lock::Kind::Exclusive;
+}
+
+// A lock let go a moment later is waited for: the rule goes in once it is free, and not before.
+TEST_P(RuleWriter, LockHeldForAMomentIsWaitedFor)
+{
+    std::vector<const ForeignLockRow*> rows;
+    std::vector<Place> places;
+    std::vector<std::unique_ptr<Lock>> locks;
+    for (const ForeignLockRow& row : kForeignLocks) {
+        if (!KeepsOut(row, GetParam()))
+            continue;
+        rows.push_back(&row);
+        places.push_back(Numbered(static_cast<int>(rows.size())));
+        WriteFile(places.back().hostFile, "kept\r\n");
+        locks.push_back(std::make_unique<Lock>(places.back().hostFile, row.kind, row.mechanism));
+        ASSERT_TRUE(locks.back()->held()) << row.name;
+    }
+    std::vector<std::string> whileHeld(places.size());
+    std::thread otherProgram([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            whileHeld[i] = ReadFile(places[i].hostFile);
+            locks[i].reset();
+        }
+    });
+    const std::vector<std::string> messages = RunAtOnce(places);
+    otherProgram.join();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(messages[i], "") << rows[i]->name;
+        EXPECT_EQ(whileHeld[i], "kept\r\n") << rows[i]->name;
+        EXPECT_EQ(ReadFile(places[i].hostFile), "kept\r\n" + GetParam().rule) << rows[i]->name;
+    }
+}
+
+// A lock held on past the wait leaves the file as it was, and the user is told why.
+TEST_P(RuleWriter, LockHeldPastTheWaitLeavesTheFileAndSaysItIsInUse)
+{
+    std::vector<Place> places;
+    std::vector<std::unique_ptr<Lock>> locks;
+    for (const ForeignLockRow& row : kForeignLocks) {
+        places.push_back(Numbered(static_cast<int>(places.size()) + 1));
+        WriteFile(places.back().hostFile, "kept\r\n");
+        locks.push_back(std::make_unique<Lock>(places.back().hostFile, row.kind, row.mechanism));
+        ASSERT_TRUE(locks.back()->held()) << row.name;
+    }
+    const std::vector<std::string> messages = RunAtOnce(places);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const ForeignLockRow& row = kForeignLocks[i];
+        if (KeepsOut(row, GetParam())) {
+            EXPECT_EQ(messages[i], "The file " + places[i].ruleFile +
+                                       " is in use by another program. Try again when it is closed")
+                << row.name;
+            EXPECT_EQ(ReadFile(places[i].hostFile), "kept\r\n") << row.name;
+        } else {
+            EXPECT_EQ(messages[i], "") << row.name;
+            EXPECT_EQ(ReadFile(places[i].hostFile), "kept\r\n" + GetParam().rule) << row.name;
         }
     }
+    EXPECT_EQ(places[0].ruleFile, std::string(GetParam().directory) + "1" +
+                                      std::string(GetParam().ruleFile).substr(std::strlen(GetParam().directory)));
 }
 
 // The client's rule with another address in it, as the rule file holds it.
@@ -247,30 +352,47 @@ INSTANTIATE_TEST_SUITE_P(Clients, RuleWriter, testing::Values(kPegasus, kEudora,
 // The text clients' own rules about the end of the file.
 class TextRuleWriter : public RuleWriter {};
 
-TEST_P(TextRuleWriter, EndOfFileMarkAndLastLine)
+// Only a run of end-of-file marks that ends the file is the file's end: the block takes its
+// place. A mark with anything after it is content, kept byte for byte, the block after it, and
+// the writer tells where the first mark stands, since readers that stop there miss the rule.
+TEST_P(TextRuleWriter, EndOfFileMarks)
 {
-    const std::string tail100(100, 'x');
-    const std::string tail200(200, 'y');
+    const std::string mark = "\x1a";
+    const std::string manyMarks(300, '\x1a');
+    const std::string moreMarksThanAScan(70000, '\x1a');
+    const std::string ruleB = "rule B\r\n";
     struct Case {
         const char* name;
         std::string before;
         std::string kept; // what stays before the block
+        std::optional<std::int64_t> mark;
     } cases[] = {
-        {"last line without a break", "rule A", "rule A"},
-        {"mark at the end", "rule A\r\n\x1a", "rule A\r\n"},
-        {"first mark in the last bytes", "rule A\r\n\x1a" "junk\x1a", "rule A\r\n"},
-        {"mark within 128 bytes of the end", "a\x1a" + tail100, "a"},
-        {"mark further back is kept", "a\x1a" + tail200, "a\x1a" + tail200},
-        {"only a mark", "\x1a", ""},
+        {"empty file", "", "", std::nullopt},
+        {"no mark", "rule A\r\n", "rule A\r\n", std::nullopt},
+        {"last line without a break", "rule A", "rule A", std::nullopt},
+        {"mark last", "rule A\r\n" + mark, "rule A\r\n", std::nullopt},
+        {"several marks last", "rule A\r\n" + mark + mark + mark, "rule A\r\n", std::nullopt},
+        {"more marks last than the last 128 bytes", "rule A\r\n" + manyMarks, "rule A\r\n", std::nullopt},
+        {"more marks last than one look takes", "rule A\r\n" + moreMarksThanAScan, "rule A\r\n", std::nullopt},
+        {"only marks", manyMarks, "", std::nullopt},
+        {"mark then content", "rule A\r\n" + mark + ruleB, "rule A\r\n" + mark + ruleB, 8},
+        {"mark first then content", mark + ruleB, mark + ruleB, 0},
+        {"mark then content then marks", "rule A\r\n" + mark + ruleB + mark + mark, "rule A\r\n" + mark + ruleB, 8},
+        {"mark within the last 128 bytes", "a" + mark + std::string(100, 'x'), "a" + mark + std::string(100, 'x'), 1},
+        {"mark further back than 128 bytes", "a" + mark + std::string(200, 'y'), "a" + mark + std::string(200, 'y'), 1},
+        {"mark further on than one look takes", std::string(70000, 'z') + mark + ruleB,
+         std::string(70000, 'z') + mark + ruleB, 70000},
     };
     for (const Case& c : cases) {
         WriteFile(HostFile(), c.before);
         EXPECT_EQ(Run(), "") << c.name;
         EXPECT_EQ(ReadFile(HostFile()), c.kept + GetParam().rule) << c.name;
+        EXPECT_EQ(added_.endOfFileMark, c.mark) << c.name;
+        EXPECT_EQ(added_.path, GetParam().ruleFile) << c.name;
     }
 }
 
-// A failure anywhere in the block takes all of it back, and gives back the end-of-file mark
+// A failure anywhere in the block takes all of it back, and gives back the end-of-file marks
 // it was to replace: the next rule starts on a line of its own.
 TEST_P(TextRuleWriter, FailureTakesTheWholeBlockBack)
 {
@@ -284,15 +406,56 @@ TEST_P(TextRuleWriter, FailureTakesTheWholeBlockBack)
         {Step::Append, EDQUOT, "Disk full"},
         {Step::Flush, EIO, "I/O error 31"},
     };
-    for (const std::string& before : {std::string("rule A\r\n"), std::string("rule A\r\n\x1a" "after")}) {
+    const struct {
+        std::string before;
+        std::string kept;
+    } files[] = {
+        {"rule A\r\n", "rule A\r\n"},
+        {"rule A\r\n\x1a\x1a", "rule A\r\n"},
+        {"rule A\r\n\x1a" "after", "rule A\r\n\x1a" "after"},
+    };
+    for (const auto& file : files) {
         for (const auto& row : cases) {
-            WriteFile(HostFile(), before);
+            WriteFile(HostFile(), file.before);
             platform::files::faults::Inject(row.step, row.error);
             EXPECT_EQ(Run(), row.message);
-            EXPECT_EQ(ReadFile(HostFile()), before);
+            EXPECT_EQ(ReadFile(HostFile()), file.before);
             EXPECT_EQ(Run(), "");
-            EXPECT_EQ(ReadFile(HostFile()), "rule A\r\n" + GetParam().rule);
+            EXPECT_EQ(ReadFile(HostFile()), file.kept + GetParam().rule);
         }
+    }
+}
+
+// A writer that dies in the middle of its block leaves a note of what the block replaced; the
+// next writer to open the file puts back exactly that, closing marks and all.
+TEST_P(TextRuleWriter, WhatADeadWriterCutIsPutBackExactly)
+{
+    using platform::files::File;
+    namespace faults = platform::files::faults;
+    const struct {
+        std::string before;
+        std::string kept;
+    } files[] = {
+        {"rule A\r\n\x1a\x1a\x1a", "rule A\r\n"},
+        {"rule A\r\n" + std::string(300, '\x1a'), "rule A\r\n"},
+        {std::string(3, '\x1a'), ""},
+        {"rule A\r\n\x1a" "rule B\r\n", "rule A\r\n\x1a" "rule B\r\n"},
+    };
+    for (const auto& file : files) {
+        WriteFile(HostFile(), file.before);
+        // The block fails, and then putting the old end back fails too: the note stays, as it
+        // does when the writer is killed before it can mend its change.
+        faults::Inject(faults::Step::Append, EIO);
+        faults::Inject(faults::Step::Truncate, EIO, file.kept.size() < file.before.size() ? 1 : 0);
+        EXPECT_EQ(Run(), "I/O error 31");
+        EXPECT_FALSE(faults::Pending());
+        faults::Clear();
+        EXPECT_EQ(ReadFile(HostFile()), file.kept);
+
+        ASSERT_TRUE(File::Open(HostFile(), File::Access::ReadWrite, File::Share::Read).isOpen());
+        EXPECT_EQ(ReadFile(HostFile()), file.before);
+        EXPECT_EQ(Run(), "");
+        EXPECT_EQ(ReadFile(HostFile()), file.kept + GetParam().rule);
     }
 }
 
@@ -336,15 +499,13 @@ TEST_F(PegasusRuleWriter, TrailingBackslashPathUsedAsBuilt)
     AddPegasusRule("C:\\PMAIL\\", "a", {});
     EXPECT_EQ(ReadFile(host).size(), 96u);
 
-    int other = ::open(host.c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    platform::files::faults::Inject(platform::files::faults::Step::Open, EIO);
     try {
         AddPegasusRule("C:\\PMAIL\\", "a", {});
         ADD_FAILURE() << "no error";
     } catch (const platform::Error& error) {
         EXPECT_STREQ(error.what(), "Cannot open file C:\\PMAIL\\\\mail\\Winrules.pmq");
     }
-    ::close(other);
 }
 
 TEST_F(PegasusRuleWriter, KeepsPermissionBits)

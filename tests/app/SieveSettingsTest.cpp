@@ -163,4 +163,18 @@ TEST_F(SieveSettingsTest, AScriptTheServerRefusedIsShownInTheServersWords)
                                       "stays as it was.\n\nThe server said: line 3: unknown command 'fileinto' [QUOTA]");
 }
 
+TEST_F(SieveSettingsTest, AScriptGorvaneCannotEditIsShownWithTheLineAtFault)
+{
+    Start();
+    mail::sieve::ManageSieve& client = *Main().SieveFilter1;
+    client.OnError(&client, mail::sieve::SieveError::ScriptNotUnderstood,
+                   "Line 1: the require command does not end with \";\"");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Sieve Script Not Understood Error");
+    EXPECT_EQ(boxes_.boxes()[0].text,
+              "Gorvane could not tell for certain where its block of rejected senders goes in your Sieve script, so "
+              "the script stays as it was. Change the line named below and try again.\n\nLine 1: the require "
+              "command does not end with \";\"");
+}
+
 } // namespace

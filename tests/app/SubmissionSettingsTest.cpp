@@ -25,6 +25,10 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -203,6 +207,66 @@ TEST(PasswordKeeper, AKeyringThatHasNoEntryIsGivenTheOneTypedAndAskedNoMore)
     gorvane::options::PasswordKeeper declined(std::make_unique<testsupport::MemoryKeyring>(nullptr),
                                               [](const std::string&, const std::string&) { return std::nullopt; });
     EXPECT_EQ(declined.Find("smtp.example.org", "me"), "");
+}
+
+// Whether the process may still write a core file, at the moment the keyring is read.
+class DumpableAtRead : public gorvane::options::Keyring {
+public:
+    explicit DumpableAtRead(int& dumpable) : dumpable_(dumpable) {}
+    Outcome Write(const std::string&, const std::string&) override { return Outcome::Done; }
+    Outcome Read(const std::string&, std::string& password) override
+    {
+        dumpable_ = ::prctl(PR_GET_DUMPABLE);
+        password = "from the keyring";
+        return Outcome::Done;
+    }
+
+private:
+    int& dumpable_;
+};
+
+// The setting holds for the whole process, and other tests here read passwords, so each case
+// runs in a child of its own that starts out dumpable again; its exit status says what it
+// found: 0 when nothing of a password was in a process that could dump.
+int InChild(const std::function<int()>& check)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(::prctl(PR_SET_DUMPABLE, 1) != 0 || ::prctl(PR_GET_DUMPABLE) != 1 ? 10 : check());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST(PasswordKeeper, NoCoreFileCanHoldAPasswordFromTheFirstOneReadOrTypedOn)
+{
+    EXPECT_EQ(InChild([] {
+                  int dumpable = -1;
+                  gorvane::options::PasswordKeeper keeper(std::make_unique<DumpableAtRead>(dumpable), nullptr);
+                  keeper.Find("smtp.example.org", "me");
+                  return dumpable == 0 ? 0 : 1;
+              }),
+              0)
+        << "read from the keyring";
+    EXPECT_EQ(InChild([] {
+                  int dumpable = -1;
+                  gorvane::options::PasswordKeeper keeper(std::make_unique<testsupport::MemoryKeyring>(nullptr),
+                                                          [&](const std::string&, const std::string&) {
+                                                              dumpable = ::prctl(PR_GET_DUMPABLE);
+                                                              return std::optional<std::string>("typed");
+                                                          });
+                  keeper.Find("smtp.example.org", "me");
+                  return dumpable == 0 && ::prctl(PR_GET_DUMPABLE) == 0 ? 0 : 1;
+              }),
+              0)
+        << "typed when asked";
+    EXPECT_EQ(InChild([] {
+                  gorvane::options::PasswordKeeper keeper(std::make_unique<testsupport::MemoryKeyring>(nullptr), nullptr);
+                  keeper.Keep("smtp.example.org", "me", "typed in the server dialog");
+                  return ::prctl(PR_GET_DUMPABLE) == 0 ? 0 : 1;
+              }),
+              0)
+        << "kept";
 }
 
 // The notice to a server whose certificate no trusted authority signed.

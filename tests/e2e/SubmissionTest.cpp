@@ -1,8 +1,12 @@
-// Submission to a provider, judged by real peers: mailsend sends to Python's aiosmtpd with
-// STARTTLS or with TLS from the first byte, under certificates that the test makes with
-// openssl, and with a login that the server checks; Python's email package reads what arrived.
+// Submission to a provider, judged by real peers: mailsend (and the mail sender itself, in this
+// process) sends to Python's aiosmtpd with STARTTLS or with TLS from the first byte, under
+// certificates that the test makes with openssl, and with a login that the server checks;
+// Python's email package reads what arrived.
+#include "mail/Inetmail/SendMail.h"
 #include "tests/e2e/MailPeers.h"
 #include "tests/e2e/TestCertificates.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <QByteArray>
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -59,8 +64,19 @@ protected:
             if (setupError_.empty())
                 setupError_ = certificates_->MakeServer(name, host, days);
         }
-        WriteFile(*folder_ / "password", std::string(kPassword) + "\n");
-        WriteFile(*folder_ / "wrong-password", "not it\n");
+        if (setupError_.empty())
+            setupError_ = certificates_->MakeServer("name-only", "localhost", 2, e2e::TestCertificates::Loopback::NotNamed);
+        // Password files are their owner's alone, or mailsend refuses them.
+        const std::vector<std::pair<std::string, std::string>> passwords = {
+            {"password", std::string(kPassword) + "\n"},
+            {"wrong-password", "not it\n"},
+            {"password-crlf", std::string(kPassword) + "\r\nnot it\r\n"},
+            {"password-unended", kPassword},
+        };
+        for (const auto& [name, content] : passwords) {
+            WriteFile(*folder_ / name, content);
+            std::filesystem::permissions(*folder_ / name, std::filesystem::perms::owner_read);
+        }
         WriteFile(*folder_ / "body.txt", "Gr\xFC\xDF" "e,\r\n.\r\nEnde\r\n");
         WriteFile(*folder_ / "empty-ca.pem", "");
     }
@@ -90,10 +106,12 @@ protected:
         ASSERT_EQ(server_->Start("smtp_submission.py", arguments), "");
     }
 
-    // mailsend to `port` on "localhost", trusting the test CA unless told otherwise.
-    Finished Send(std::uint16_t port, std::vector<std::string> more, const std::string& trustStore = "")
+    // mailsend to `port` on "localhost" (or on `server`), trusting the test CA unless told
+    // otherwise.
+    Finished Send(std::uint16_t port, std::vector<std::string> more, const std::string& trustStore = "",
+                  const std::string& server = "localhost")
     {
-        std::vector<std::string> arguments = {"--server", "localhost", "--port", std::to_string(port),
+        std::vector<std::string> arguments = {"--server", server, "--port", std::to_string(port),
                                               "--from", "from@example.org", "--to", "to@example.org",
                                               "--subject", "Hallo", "--body", *folder_ / "body.txt"};
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -103,6 +121,40 @@ protected:
         // The system's own authorities are no part of these tests.
         environment.insert("SSL_CERT_DIR", QString::fromStdString(folder_->path()));
         return e2e::RunToEnd(MAILSEND_PROGRAM, arguments, environment);
+    }
+
+    // The same send with the login through the mail sender in this process, trusting the test
+    // CA; its events as mailsend prints them, without the names of the codes: "error 22 text",
+    // "done".
+    std::vector<std::string> SendHere(const std::string& server, std::uint16_t port, mail::TSecurity security)
+    {
+        testsupport::ScopedEnvironment trustFile("SSL_CERT_FILE", certificates_->AuthorityFile());
+        testsupport::ScopedEnvironment trustFolder("SSL_CERT_DIR", folder_->path());
+        mail::SendMail sender;
+        std::vector<std::string> events;
+        sender.OnMailInfo = [&events](QObject*, mail::SendMailInfo info, const std::string& text) {
+            events.push_back("info " + std::to_string(info) + " " + text);
+        };
+        sender.OnMailError = [&events](QObject*, mail::SendMailError error, const std::string& text) {
+            events.push_back("error " + std::to_string(error) + " " + text);
+        };
+        bool done = false;
+        sender.OnDone = [&events, &done](QObject*) {
+            events.push_back("done");
+            done = true;
+        };
+        sender.setSMTP_Server(server);
+        sender.setSMTP_Port(port);
+        sender.setFROM_Address("from@example.org");
+        sender.setTO_Address("to@example.org");
+        sender.setSubject("Hallo");
+        sender.setMailText({"Ende"});
+        sender.setSecurity(security);
+        sender.setUserName(kUser);
+        sender.setPassword(kPassword);
+        sender.setAction(mail::TMailAction::Send_Mail);
+        EXPECT_TRUE(testsupport::RunUntil([&done] { return done; })) << "the send never ended";
+        return events;
     }
 
     std::vector<std::string> Login(const std::string& passwordFile = "password")
@@ -172,6 +224,19 @@ TEST_F(SubmissionTest, StartTlsAndTlsFromTheFirstByteDeliverAfterEitherLogin)
         EXPECT_EQ(e2e::Strings(message["defects"]), std::vector<std::string>{});
         EXPECT_EQ(message["subject"].toString().trimmed().toStdString(), "Hallo");
         EXPECT_THAT(e2e::Bytes(message["body_hex"]), testing::StartsWith("Gr\xFC\xDF" "e,\r\n.\r\nEnde\r\n"));
+    }
+}
+
+TEST_F(SubmissionTest, ThePasswordIsTheFirstLineOfItsFileWhateverEndsIt)
+{
+    for (const char* file : {"password-crlf", "password-unended"}) {
+        SCOPED_TRACE(file);
+        StartServer("starttls");
+        std::vector<std::string> more = Login(file);
+        more.insert(more.end(), {"--security", "starttls"});
+        const Finished send = Send(server_->Port(), more);
+        EXPECT_EQ(send.status, 0) << send.err << send.out;
+        EXPECT_THAT(ServerSaw(), Contains(std::string("auth PLAIN ") + kUser + " ok"));
     }
 }
 
@@ -267,6 +332,64 @@ TEST_F(SubmissionTest, ACertificateThatCannotBeTrustedEndsTheSendAtTheHandshake)
             EXPECT_EQ(std::vector<std::string>(error + 1, events.end()), std::vector<std::string>{"done"});
             EXPECT_THAT(ServerSaw(), Not(Contains(HasSubstr("AUTH"))));
             EXPECT_FALSE(Delivered());
+        }
+    }
+}
+
+TEST_F(SubmissionTest, AServerGivenByAddressInAnyFormMustShowACertificateForTheAddressConnectedTo)
+{
+    const struct {
+        const char* server;      // as the user typed it; every address here reaches 127.0.0.1
+        const char* certificate; // "name-only" names localhost alone, "good" 127.0.0.1 as well
+        bool trusted;
+    } cases[] = {
+        {"127.1", "name-only", false},
+        {"2130706433", "name-only", false},
+        {"0x7f.1", "name-only", false},
+        {"0177.0.0.1", "name-only", false},
+        {"localhost", "name-only", true},
+        {"2130706433", "good", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " " + c.certificate);
+        for (const mail::TSecurity security : {mail::TSecurity::Tls, mail::TSecurity::StartTls}) {
+            const bool implicit = security == mail::TSecurity::Tls;
+            SCOPED_TRACE(implicit ? "implicit" : "starttls");
+            for (const bool here : {false, true}) {
+                SCOPED_TRACE(here ? "in this process" : "mailsend");
+                std::filesystem::remove_all(store_);
+                std::filesystem::create_directories(store_);
+                StartServer(implicit ? "implicit" : "starttls", c.certificate);
+                std::vector<std::string> events;
+                if (here) {
+                    events = SendHere(c.server, server_->Port(), security);
+                } else {
+                    std::vector<std::string> more = Login();
+                    more.insert(more.end(), {"--security", implicit ? "tls" : "starttls"});
+                    const Finished send = Send(server_->Port(), more, "", c.server);
+                    EXPECT_EQ(send.status, c.trusted ? 0 : 1) << send.out << send.err;
+                    events = Lines(send.out);
+                }
+                const std::vector<std::string> saw = ServerSaw();
+                if (c.trusted) {
+                    EXPECT_THAT(events, Not(Contains(HasSubstr("error "))));
+                    EXPECT_THAT(saw, Contains(std::string("auth PLAIN ") + kUser + " ok"));
+                    EXPECT_TRUE(Delivered());
+                    continue;
+                }
+                const auto error = std::find_if(events.begin(), events.end(),
+                                                [](const std::string& line) { return line.starts_with("error 22 "); });
+                ASSERT_NE(error, events.end()) << testing::PrintToString(events);
+                EXPECT_THAT(*error, HasSubstr("Certificate not trusted (IP address mismatch): SHA-256 " +
+                                              certificates_->Fingerprint(c.certificate)));
+                // Nothing after the handshake: the error is followed by the end alone, and the
+                // server saw neither a login nor a sender.
+                EXPECT_EQ(std::vector<std::string>(error + 1, events.end()), std::vector<std::string>{"done"});
+                EXPECT_THAT(saw, Not(Contains(HasSubstr("AUTH"))));
+                EXPECT_THAT(saw, Not(Contains(HasSubstr("auth "))));
+                EXPECT_THAT(saw, Not(Contains("command MAIL")));
+                EXPECT_FALSE(Delivered());
+            }
         }
     }
 }

@@ -25,11 +25,13 @@ std::string TestCertificates::MakeAuthority(const std::string& folder)
                 "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
 }
 
-std::string TestCertificates::MakeServer(const std::string& name, const std::string& hostName, int days)
+std::string TestCertificates::MakeServer(const std::string& name, const std::string& hostName, int days,
+                                         Loopback loopback)
 {
+    const bool withAddress = hostName == "localhost" && loopback == Loopback::Named;
     const std::string request = folder_ + "/" + name + ".csr";
     const std::string extensions = folder_ + "/" + name + ".ext";
-    std::ofstream(extensions) << "subjectAltName=DNS:" << hostName << (hostName == "localhost" ? ",IP:127.0.0.1" : "")
+    std::ofstream(extensions) << "subjectAltName=DNS:" << hostName << (withAddress ? ",IP:127.0.0.1" : "")
                               << "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
     if (std::string error = Run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
                                  KeyFile(name), "-out", request, "-subj", "/CN=" + hostName});

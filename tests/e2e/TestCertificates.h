@@ -10,10 +10,13 @@ class TestCertificates {
 public:
     // Makes the CA in `folder`. Empty on success, else what went wrong.
     std::string MakeAuthority(const std::string& folder);
+    // Whether a certificate for "localhost" also names 127.0.0.1.
+    enum class Loopback { Named, NotNamed };
     // A key and a certificate "NAME.pem" / "NAME.key" for `hostName` (also valid for
-    // 127.0.0.1 when it is "localhost"), signed by the CA; `days` below 0 makes one whose time
-    // is over. Empty on success, else what went wrong.
-    std::string MakeServer(const std::string& name, const std::string& hostName, int days = 2);
+    // 127.0.0.1 when it is "localhost", unless told otherwise), signed by the CA; `days` below
+    // 0 makes one whose time is over. Empty on success, else what went wrong.
+    std::string MakeServer(const std::string& name, const std::string& hostName, int days = 2,
+                           Loopback loopback = Loopback::Named);
 
     std::string AuthorityFile() const { return folder_ + "/ca.pem"; }
     std::string CertificateFile(const std::string& name) const { return folder_ + "/" + name + ".pem"; }

@@ -24,6 +24,12 @@ std::string Block(const std::string& list, const std::string& eol = "\r\n")
            "}" + eol + kEnd + eol;
 }
 
+std::string WithoutLastLineEnd(std::string text)
+{
+    text.resize(text.find_last_not_of("\r\n") + 1);
+    return text;
+}
+
 struct EditCase {
     const char* name;
     std::string script;
@@ -46,10 +52,33 @@ const std::vector<EditCase> kEdits = {
      "# my rules\r\nrequire [\"fileinto\", \"reject\"];\r\nrequire \"envelope\"; # for later\r\n" +
          Block("\"a@x.example\"") + "if header :is \"x-list\" \"a\" { fileinto \"Lists\"; }\r\n",
      {"a@x.example"}},
-    {"RequireWithACommandOnTheSameLine",
-     "require \"fileinto\"; fileinto \"All\";\n",
+    {"TwoRequiresOnOneLine",
+     "require \"fileinto\"; require \"envelope\";\nkeep;\n",
      {"a@x.example"},
-     "require \"fileinto\";\n" + Block("\"a@x.example\"", "\n") + " fileinto \"All\";\n",
+     "require \"fileinto\"; require \"envelope\";\n" + Block("\"a@x.example\"", "\n") + "keep;\n",
+     {"a@x.example"}},
+    {"ARequireAcrossLinesWithCommentsInIt",
+     "require [\n  \"fileinto\", # to sort\n  \"envelope\" /* later */ ]\n;\nkeep;\n",
+     {"a@x.example"},
+     "require [\n  \"fileinto\", # to sort\n  \"envelope\" /* later */ ]\n;\n" + Block("\"a@x.example\"", "\n") +
+         "keep;\n",
+     {"a@x.example"}},
+    {"ARequireOfAMultiLineString",
+     "require text:\r\nfileinto\r\n.\r\n;\r\nfileinto \"x\";\r\n",
+     {"a@x.example"},
+     "require text:\r\nfileinto\r\n.\r\n;\r\n" + Block("\"a@x.example\"") + "fileinto \"x\";\r\n",
+     {"a@x.example"}},
+    {"ACommentAcrossLinesAfterTheRequireComesBeforeTheBlock",
+     "require \"fileinto\"; /* sorted\n   below */\nkeep;\n",
+     {"a@x.example"},
+     "require \"fileinto\"; /* sorted\n   below */\n" + Block("\"a@x.example\"", "\n") + "keep;\n",
+     {"a@x.example"}},
+    {"MarkersInAUsersCommentAndStringAreItsText",
+     "require \"vacation\";\n/*\n" + Block("\"old@x.example\"", "\n") + "*/\nvacation text:\n" + kBegin +
+         "\n.\n;\n",
+     {"a@x.example"},
+     "require \"vacation\";\n" + Block("\"a@x.example\"", "\n") + "/*\n" + Block("\"old@x.example\"", "\n") +
+         "*/\nvacation text:\n" + kBegin + "\n.\n;\n",
      {"a@x.example"}},
     {"ASemicolonInsideARequireStringIsNotItsEnd",
      "REQUIRE \"a;b\";\nkeep;\n",
@@ -87,8 +116,19 @@ const std::vector<EditCase> kEdits = {
      {"a@x.example"},
      Block("\"a@x.example\"", "\n") + "# see " + kBegin + "\nkeep;\n",
      {"a@x.example"}},
+    // The block brings the line end before it, so that taking it out gives the script back.
     {"AScriptWithoutAFinalLineEnd", "require \"fileinto\";", {"a@x.example"},
-     "require \"fileinto\";\r\n" + Block("\"a@x.example\""), {"a@x.example"}},
+     "require \"fileinto\";\r\n" + WithoutLastLineEnd(Block("\"a@x.example\"")), {"a@x.example"}},
+    {"AScriptEndingInACommentWithoutALineEnd",
+     "require \"fileinto\";\nrequire \"envelope\"; # the end",
+     {"a@x.example"},
+     "require \"fileinto\";\nrequire \"envelope\"; # the end\n" + WithoutLastLineEnd(Block("\"a@x.example\"", "\n")),
+     {"a@x.example"}},
+    {"ABlockAtTheEndWithoutALineEndStaysSo",
+     "require \"fileinto\";\r\n" + WithoutLastLineEnd(Block("\"a@x.example\"")),
+     {"b@y.example"},
+     "require \"fileinto\";\r\n" + WithoutLastLineEnd(Block("\"a@x.example\", \"b@y.example\"")),
+     {"b@y.example"}},
 };
 
 class SieveBanBlockTest : public testing::TestWithParam<EditCase> {};
@@ -103,6 +143,115 @@ TEST_P(SieveBanBlockTest, EditsTheScript)
 
 INSTANTIATE_TEST_SUITE_P(Edits, SieveBanBlockTest, testing::ValuesIn(kEdits),
                          [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+// Scripts whose shape the editor does not understand: left as they were, with the words the
+// user reads under the error box.
+struct RefusalCase {
+    const char* name;
+    std::string script;
+    std::string problem;
+};
+
+const std::vector<RefusalCase> kRefusals = {
+    {"ARequireWithoutItsSemicolon", "require \"fileinto\"\r\nkeep;\r\n",
+     "Line 1: the require command does not end with \";\""},
+    {"ARequireThatABlockWouldSplit", "# rules\nrequire [\"fileinto\" { discard;\n stop;\n",
+     "Line 2: the require command names no string or list of strings"},
+    {"ARequireOfAWord", "require fileinto;\n", "Line 1: the require command names no string or list of strings"},
+    {"ACommandOnTheLineOfTheLastRequire", "require \"a\";\nrequire \"fileinto\"; fileinto \"All\";\n",
+     "Line 2: another command follows the last require command before its line ends"},
+    {"ACommandAfterACommentThatEndsOnTheRequiresLine", "require \"a\"; /* x */ keep;\n",
+     "Line 1: another command follows the last require command before its line ends"},
+    {"ACommandRightAfterACommentAcrossLines", "require \"a\"; /* x\n */ keep;\n",
+     "Line 2: another command follows the last require command before its line ends"},
+    {"ABeginLineWithoutItsEnd", kBegin + "\nif address :is \"from\" [\"a@x\"] { discard; }\n",
+     "Line 1: Gorvane's block begins here but never ends"},
+    {"AnEndLineWithoutItsBegin", "keep;\n" + kEnd + "\n", "Line 2: Gorvane's block ends here but does not begin before it"},
+    {"TheEndLineBeforeTheBeginLine", kEnd + "\n" + kBegin + "\n",
+     "Line 1: Gorvane's block ends here but does not begin before it"},
+    {"TwoBlocks", Block("\"a@x\"", "\n") + "keep;\n" + Block("\"b@x\"", "\n"),
+     "Line 8: Gorvane's block begins a second time"},
+    {"ASecondEndLine", Block("\"a@x\"", "\n") + kEnd + "\n", "Line 7: Gorvane's block ends a second time"},
+    {"AnIndentedBeginLine", "  " + kBegin + "\nkeep;\n", "Line 1: the first line of Gorvane's block does not start its line"},
+    {"AnEndLineAfterOtherText", kBegin + "\nif address :is \"from\" [\"a@x\"] {\n    discard;\n    stop;\n} " + kEnd + "\n",
+     "Line 5: the last line of Gorvane's block does not start its line"},
+    {"ABlockInsideAnotherCommand", "if true {\n" + Block("\"a@x\"", "\n") + "}\n",
+     "Line 2: Gorvane's block stands inside the braces of another command"},
+    {"ABlockChangedByHand", kBegin + "\r\nif address :is \"from\" [\"a@x\"] { discard; stop; }\r\n" + kEnd + "\r\n",
+     "Lines 1 to 3: Gorvane's block has been changed, so its addresses cannot be read"},
+    {"ABlockWithAnEmptyList", "keep;\n" + Block("", "\n"),
+     "Lines 2 to 7: Gorvane's block has been changed, so its addresses cannot be read"},
+    {"ABlockWithAnAddressOfTwoLines", Block("\"a@x\", \"b\r\nc@x\""),
+     "Lines 1 to 7: Gorvane's block has been changed, so its addresses cannot be read"},
+    {"AStringThatNeverEnds", "require \"fileinto;\nkeep;\n", "Line 1: a quoted string begins on this line and never ends"},
+    {"ACommentThatNeverEnds", "require \"a\";\n/* old rules\nkeep;\n",
+     "Line 2: a comment begins on this line and never ends"},
+    {"AMultiLineStringThatNeverEnds", "require \"vacation\";\nvacation text:\nback soon\n. \n",
+     "Line 2: a multi-line string begins on this line and never ends"},
+    {"TextAfterTextColon", "vacation text: back soon\n.\n;\n", "Line 1: something other than a comment follows \"text:\""},
+    {"ANulByte", "keep;\n# a" + std::string(1, '\0') + "b\n", "Line 2: the script holds a NUL byte"},
+    // Counted as the user's script has them, with the block that is taken out.
+    {"TheLineOfARequireBelowABlock", Block("\"a@x\"") + "require \"fileinto\"\r\nkeep;\r\n",
+     "Line 7: the require command does not end with \";\""},
+};
+
+class SieveBanBlockRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SieveBanBlockRefusalTest, LeavesTheScriptAsItWas)
+{
+    const RefusalCase& c = GetParam();
+    const BanEdit edit = AddToBlock(c.script, {"spam@example.org"});
+    EXPECT_EQ(edit.problem, c.problem);
+    EXPECT_EQ(edit.script, c.script);
+    EXPECT_THAT(edit.added, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, SieveBanBlockRefusalTest, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Taking the block out, as un-banning will: the user's bytes, whatever the block's place.
+struct SplitCase {
+    const char* name;
+    std::string script;
+    std::string rest;
+    std::vector<std::string> banned;
+};
+
+const std::vector<SplitCase> kSplits = {
+    {"NoBlock", "keep;\n# " + kBegin + "\n", "keep;\n# " + kBegin + "\n", {}},
+    {"ABlockAfterTheRequires", "require \"a\";\r\n" + Block("\"x@a\", \"Y@b\", \"y@B\"") + "keep;\r\n",
+     "require \"a\";\r\nkeep;\r\n", {"x@a", "Y@b"}},
+    {"ABlockWithLinesOfBothEnds", "keep;\n" + kBegin + "\r\nif address :is \"from\" [\"x@a\"] {\n    discard;\r\n"
+     "    stop;\n}\n" + kEnd + "\r\nstop;\n", "keep;\nstop;\n", {"x@a"}},
+    {"ABlockEndingTheScriptTakesTheLineEndBeforeIt", "keep;\r\n" + WithoutLastLineEnd(Block("\"x@a\"")), "keep;",
+     {"x@a"}},
+    {"ABlockThatIsTheWholeScript", WithoutLastLineEnd(Block("\"x@a\"")), "", {"x@a"}},
+    {"ALineEndThatEndsAMultiLineStringStaysWithIt",
+     "vacation text:\nback\n.\n" + WithoutLastLineEnd(Block("\"x@a\"", "\n")), "vacation text:\nback\n.\n",
+     {"x@a"}},
+};
+
+class SieveBlockSplitTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SieveBlockSplitTest, TakesTheBlockOut)
+{
+    const SplitCase& c = GetParam();
+    const BlockSplit split = SplitBlock(c.script);
+    EXPECT_EQ(split.problem, "");
+    EXPECT_EQ(split.rest, c.rest);
+    EXPECT_EQ(split.banned, c.banned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, SieveBlockSplitTest, testing::ValuesIn(kSplits),
+                         [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+TEST(SieveBanBlock, AScriptItDoesNotUnderstandIsNotSplit)
+{
+    const BlockSplit split = SplitBlock(kBegin + "\nkeep;\n");
+    EXPECT_EQ(split.problem, "Line 1: Gorvane's block begins here but never ends");
+    EXPECT_EQ(split.rest, "");
+    EXPECT_THAT(split.banned, IsEmpty());
+}
 
 TEST(SieveBanBlock, TheAddressesOfABlockAreReadBack)
 {

@@ -134,6 +134,20 @@ TEST_F(SieveDialogueTest, AScriptTheServerRefusesIsNeverStoredAndItsReasonIsShow
     EXPECT_THAT(sent, Not(Contains(HasSubstr("PUTSCRIPT"))));
 }
 
+TEST_F(SieveDialogueTest, AScriptTheBlockEditorDoesNotUnderstandIsNeitherCheckedNorStored)
+{
+    ReachListScripts();
+    Reply("\"rules\" ACTIVE\r\nOK\r\n");
+    EXPECT_EQ(ClientLine(), "GETSCRIPT \"rules\"");
+    Reply(Literal("require \"fileinto\"\r\nfileinto \"Lists\";\r\n") + "\r\nOK\r\n");
+    EXPECT_EQ(ClientLine(), "LOGOUT");
+    Reply("OK\r\n");
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_THAT(Errors(), ElementsAre("error 13 Line 1: the require command does not end with \";\""));
+    EXPECT_THAT(sent, Not(Contains(HasSubstr("CHECKSCRIPT"))));
+    EXPECT_THAT(sent, Not(Contains(HasSubstr("PUTSCRIPT"))));
+}
+
 TEST_F(SieveDialogueTest, AQuotaRefusalOfPutScriptIsShownWithItsCode)
 {
     ReachListScripts();
@@ -277,6 +291,23 @@ TEST_F(SieveDialogueTest, ABanDuringASessionGoesInTheNextOne)
     Reply("OK\r\n");
     TakeNextConnection();
     ASSERT_GE(peer, 0) << "no second session";
+    Reply("BYE \"not now\"\r\n");
+    EXPECT_TRUE(testsupport::RunUntil([&] { return done == 2; }));
+}
+
+TEST_F(SieveDialogueTest, ASessionThatWaitedForTheRunningOneLogsInWithTheSamePassword)
+{
+    ReachListScripts();
+    client.Ban({"later@example.org"});
+    Reply("BYE \"going down\"\r\n");
+    TakeNextConnection();
+    ASSERT_GE(peer, 0) << "no second session";
+    Reply(kGreeting);
+    ASSERT_EQ(ClientLine(), "STARTTLS");
+    Reply("OK\r\n");
+    ASSERT_TRUE(StartTls());
+    Reply("\"SASL\" \"PLAIN\"\r\n\"VERSION\" \"1.0\"\r\nOK\r\n");
+    EXPECT_EQ(ClientLine(), "AUTHENTICATE \"PLAIN\" \"AHVzZXIAc2VjcmV0\"");
     Reply("BYE \"not now\"\r\n");
     EXPECT_TRUE(testsupport::RunUntil([&] { return done == 2; }));
 }

@@ -22,6 +22,8 @@ void SievePeerTest::SetUpTestSuite()
     setupError_ = certificates_->MakeAuthority(folder_->path());
     if (setupError_.empty())
         setupError_ = certificates_->MakeServer("server", "localhost");
+    if (setupError_.empty())
+        setupError_ = certificates_->MakeServer("name-only", "localhost", 2, e2e::TestCertificates::Loopback::NotNamed);
 }
 
 void SievePeerTest::TearDownTestSuite()
@@ -177,9 +179,12 @@ std::string SievePeerTest::ClientBytes(std::size_t count)
 
 bool SievePeerTest::StartTls()
 {
+    // A later session's handshake has a context of its own.
+    if (context_)
+        SSL_CTX_free(context_);
     context_ = SSL_CTX_new(TLS_server_method());
-    if (SSL_CTX_use_certificate_chain_file(context_, certificates_->CertificateFile("server").c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(context_, certificates_->KeyFile("server").c_str(), SSL_FILETYPE_PEM) != 1)
+    if (SSL_CTX_use_certificate_chain_file(context_, certificates_->CertificateFile(certificate).c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context_, certificates_->KeyFile(certificate).c_str(), SSL_FILETYPE_PEM) != 1)
         return false;
     session_ = SSL_new(context_);
     SSL_set_bio(session_, BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
@@ -225,6 +230,18 @@ void SievePeerTest::TakeNextConnection()
 bool SievePeerTest::WaitForDone()
 {
     return testsupport::RunUntil([&] { return done > 0; });
+}
+
+void SievePeerTest::TrustTheTestAuthorityAlone()
+{
+    trustFile_.emplace("SSL_CERT_FILE", certificates_->AuthorityFile());
+    trustFolder_.emplace("SSL_CERT_DIR", folder_->path());
+    client.setTrustedFingerprint("");
+}
+
+std::string SievePeerTest::Fingerprint(const std::string& certificate)
+{
+    return certificates_->Fingerprint(certificate);
 }
 
 std::vector<std::string> SievePeerTest::Errors() const

@@ -3,11 +3,13 @@
 #include "mail/ManageSieve/ManageSieve.h"
 #include "tests/e2e/TestCertificates.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,12 +50,19 @@ protected:
     // Ends the connection of the session and takes the next one, in plain text again.
     void TakeNextConnection();
     std::vector<std::string> Errors() const;
+    // From now on only the test's own authority vouches for a certificate, and no fingerprint
+    // the user chose does.
+    void TrustTheTestAuthorityAlone();
+    static std::string Fingerprint(const std::string& certificate);
 
     static constexpr const char* kGreeting =
         "\"IMPLEMENTATION\" \"Scripted\"\r\n\"SASL\" \"\"\r\n\"SIEVE\" \"fileinto\"\r\n\"STARTTLS\"\r\n"
         "\"VERSION\" \"1.0\"\r\nOK \"ready\"\r\n";
 
     testsupport::LoopbackListener listener{8};
+    // The certificate StartTls shows: "server" names localhost and 127.0.0.1, "name-only"
+    // localhost alone.
+    std::string certificate = "server";
     ManageSieve client;
     int peer = -1;
     std::vector<std::string> events;
@@ -73,6 +82,8 @@ private:
     SSL* session_ = nullptr;
     std::string wire_;
     bool closed_ = false;
+    std::optional<testsupport::ScopedEnvironment> trustFile_;
+    std::optional<testsupport::ScopedEnvironment> trustFolder_;
 };
 
 } // namespace mail::sieve

@@ -78,6 +78,41 @@ TEST(SetServer, FirstCharacterDecidesBetweenAddressAndHostName)
     }
 }
 
+TEST_F(SocketTest, TheCertificateMustNameTheAddressConnectedToOrTheHostNameGiven)
+{
+    const struct {
+        const char* server;
+        const char* address; // the identity's address bytes; empty for a host name
+        const char* host;
+    } cases[] = {
+        {"127.0.0.1", "127,0,0,1", ""},
+        // The resolver's other forms of the same address.
+        {"127.1", "127,0,0,1", ""},
+        {"2130706433", "127,0,0,1", ""},
+        {"0x7f.1", "127,0,0,1", ""},
+        {"0177.0.0.1", "127,0,0,1", ""},
+        {"127.0.0.00000000000000000000001", "127,0,0,1", ""},
+        {"localhost", "", "localhost"},
+        {"mail.example.org", "", "mail.example.org"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        socket.SetServer(c.server);
+        // As a mail client connects: to a given address, or to the one its look-up found.
+        if (!socket.ServerAddress.empty())
+            socket.SetAddress(socket.ServerAddress);
+        else
+            socket.PeerAddress.sin_addr.s_addr = Winsock().inet_addr("127.0.0.3");
+        const ServerIdentity identity = socket.PeerIdentity();
+        EXPECT_EQ(identity.IsAddress(), *c.address != '\0');
+        EXPECT_EQ(identity.Name(), c.host);
+        if (identity.IsAddress()) {
+            const std::uint32_t bytes = identity.AddressBytes();
+            EXPECT_EQ(Bytes(&bytes, 4), c.address);
+        }
+    }
+}
+
 TEST_F(SocketTest, LocalHostNameIsTheSystemsName)
 {
     socket.LastError = 4242;

@@ -13,13 +13,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace net {
 namespace {
 
+using namespace std::string_literals;
 using State = TlsChannel::State;
+
+ServerIdentity Named(const std::string& name)
+{
+    return ServerIdentity::HostName(name);
+}
+
+// The address a.b.c.d as the socket connects to it.
+ServerIdentity At(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+{
+    const unsigned char bytes[] = {a, b, c, d};
+    std::uint32_t address = 0;
+    std::memcpy(&address, bytes, sizeof address);
+    return ServerIdentity::Address(address);
+}
 
 // The system's OpenSSL policy may refuse old protocols by itself (Debian's does). This program
 // loads a policy that allows everything, before any other use of OpenSSL, so that only the
@@ -121,6 +138,8 @@ protected:
             error_ = certificates_->MakeServer("localhost", "localhost");
         if (error_.empty())
             error_ = certificates_->MakeServer("expired", "localhost", -1);
+        if (error_.empty())
+            error_ = certificates_->MakeServer("name-only", "localhost", 2, e2e::TestCertificates::Loopback::NotNamed);
     }
     static void TearDownTestSuite()
     {
@@ -130,10 +149,10 @@ protected:
     void SetUp() override { ASSERT_EQ(error_, ""); }
 
     // A channel from the program's own TLS library, as a connection gets one.
-    static std::unique_ptr<TlsChannel> NewChannel(const std::string& serverName, const std::string& fingerprint)
+    static std::unique_ptr<TlsChannel> NewChannel(const ServerIdentity& server, const std::string& fingerprint)
     {
         std::string failure;
-        std::unique_ptr<TlsChannel> channel = TlsLibrary::Program().Open(serverName, fingerprint, failure);
+        std::unique_ptr<TlsChannel> channel = TlsLibrary::Program().Open(server, fingerprint, failure);
         EXPECT_NE(channel, nullptr) << failure;
         return channel;
     }
@@ -174,7 +193,7 @@ TEST_F(TlsChannelTest, ATrustedServerGetsAnOpenChannelThatCarriesTextBothWaysUnt
 {
     MemoryServer server(certificates_->CertificateFile("localhost"), certificates_->KeyFile("localhost"));
     ASSERT_TRUE(server.Ready());
-    const auto channel = NewChannel("localhost", "");
+    const auto channel = NewChannel(Named("localhost"), "");
     ASSERT_NE(channel, nullptr);
     TlsChannel& client = *channel;
     ASSERT_EQ(Handshake(client, server), State::Open) << client.Failure();
@@ -211,20 +230,22 @@ TEST_F(TlsChannelTest, ACertificateThatFailsTheCheckIsUntrustedUnlessItIsTheOneT
 {
     const struct {
         const char* certificate;
-        const char* name; // the server's name or address as the user gave it
+        ServerIdentity server; // the server's name, or the address connected to
         const char* problem;
     } cases[] = {
-        {"expired", "localhost", "certificate has expired"},
-        {"localhost", "mail.example.org", "hostname mismatch"},
+        {"expired", Named("localhost"), "certificate has expired"},
+        {"localhost", Named("mail.example.org"), "hostname mismatch"},
         // A loopback address that the certificate (IP:127.0.0.1) does not name.
-        {"localhost", "127.0.0.2", "IP address mismatch"},
+        {"localhost", At(127, 0, 0, 2), "IP address mismatch"},
+        // The address of a server whose certificate names only its host name.
+        {"name-only", At(127, 0, 0, 1), "IP address mismatch"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.certificate) + " " + c.name);
+        SCOPED_TRACE(std::string(c.certificate) + " " + c.server.Name() + " " + std::to_string(c.server.AddressBytes()));
         for (const bool pinned : {false, true}) {
             MemoryServer server(certificates_->CertificateFile(c.certificate), certificates_->KeyFile(c.certificate));
             const std::string fingerprint = certificates_->Fingerprint(c.certificate);
-            const auto channel = NewChannel(c.name, pinned ? fingerprint : "");
+            const auto channel = NewChannel(c.server, pinned ? fingerprint : "");
             ASSERT_NE(channel, nullptr);
             TlsChannel& client = *channel;
             const State state = Handshake(client, server);
@@ -237,12 +258,61 @@ TEST_F(TlsChannelTest, ACertificateThatFailsTheCheckIsUntrustedUnlessItIsTheOneT
             EXPECT_EQ(client.WritePlain("x", 1), pinned);
         }
     }
-    // The address the certificate names is as good as its name.
-    MemoryServer server(certificates_->CertificateFile("localhost"), certificates_->KeyFile("localhost"));
-    const auto channel = NewChannel("127.0.0.1", "");
-    ASSERT_NE(channel, nullptr);
-    TlsChannel& byAddress = *channel;
-    EXPECT_EQ(Handshake(byAddress, server), State::Open) << byAddress.Certificate().Problem;
+    // The address the certificate names is as good as its name, written in any case or with
+    // the root's dot.
+    for (const ServerIdentity& server : {At(127, 0, 0, 1), Named("LocalHost"), Named("localhost.")}) {
+        SCOPED_TRACE(server.Name());
+        MemoryServer peer(certificates_->CertificateFile("localhost"), certificates_->KeyFile("localhost"));
+        const auto channel = NewChannel(server, "");
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(Handshake(*channel, peer), State::Open) << channel->Certificate().Problem;
+    }
+}
+
+// A name the check cannot take would leave the certificate's name unchecked: such a server is
+// not trusted, whatever its certificate, as if the name did not match.
+TEST_F(TlsChannelTest, ANameThatCannotBeCheckedLeavesTheCertificateUntrusted)
+{
+    const std::string tooLongForTls = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') +
+                                      "." + std::string(63, 'd') + ".localhost";
+    const std::string names[] = {
+        "",                               // nothing to check
+        ".",
+        "127.1",                          // the resolver reads these as 127.0.0.1
+        "2130706433",
+        "0x7f.1",
+        "0177.0.0.1",
+        "mail.example.4",
+        "::1",                            // IPv6, which the connection never reaches
+        "[::1]",
+        "local host",
+        "localhost..",
+        "*.localhost",
+        "localhost\0.example.org"s,
+        "l\xC3\xB6" "calhost",
+        tooLongForTls,                    // OpenSSL refuses it for SNI
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        for (const bool pinned : {false, true}) {
+            MemoryServer server(certificates_->CertificateFile("localhost"), certificates_->KeyFile("localhost"));
+            const std::string fingerprint = certificates_->Fingerprint("localhost");
+            const auto channel = NewChannel(Named(name), pinned ? fingerprint : "");
+            ASSERT_NE(channel, nullptr);
+            TlsChannel& client = *channel;
+            const State state = Handshake(client, server);
+            EXPECT_EQ(client.Certificate().Problem,
+                      "the server's name \"" + name + "\" cannot be checked against a certificate");
+            EXPECT_EQ(client.Certificate().Fingerprint, fingerprint);
+            // Only the user's own choice of this very certificate opens it.
+            EXPECT_EQ(state, pinned ? State::Open : State::Untrusted);
+            EXPECT_EQ(client.WritePlain("AUTH PLAIN\r\n", 12), pinned);
+            std::string toServer;
+            client.TakeOutput(toServer);
+            server.Take(toServer);
+            EXPECT_EQ(server.Received(), pinned ? "AUTH PLAIN\r\n" : "");
+        }
+    }
 }
 
 TEST_F(TlsChannelTest, AServerWithNothingNewerThanTls11IsRefused)
@@ -250,7 +320,7 @@ TEST_F(TlsChannelTest, AServerWithNothingNewerThanTls11IsRefused)
     MemoryServer server(certificates_->CertificateFile("localhost"), certificates_->KeyFile("localhost"),
                         TLS1_1_VERSION);
     ASSERT_TRUE(server.Ready());
-    const auto channel = NewChannel("localhost", "");
+    const auto channel = NewChannel(Named("localhost"), "");
     ASSERT_NE(channel, nullptr);
     TlsChannel& client = *channel;
     EXPECT_EQ(Handshake(client, server), State::Failed);
@@ -279,7 +349,7 @@ TEST(TlsLibraryTest, ALibraryThatGivesNoChannelFailsTheLinkWithTheReason)
                 return true;
             },
             library);
-        EXPECT_EQ(link.Begin("localhost", ""), TlsLink::Outcome::Failed);
+        EXPECT_EQ(link.Begin(Named("localhost"), ""), TlsLink::Outcome::Failed);
         EXPECT_TRUE(link.Failure().starts_with(c.failure)) << link.Failure();
         EXPECT_NE(link.Failure().find(c.loaderSays), std::string::npos) << link.Failure();
         EXPECT_TRUE(link.Active());

@@ -308,6 +308,72 @@ TEST_F(MailsendRunTest, BadArgumentsEndWithStatusTwoAndUsage)
     }
 }
 
+TEST_F(MailsendRunTest, APasswordFileThatIsNoPrivateSmallFileOfTextIsRefusedBeforeAnyConnection)
+{
+    const auto privateFile = [this](const std::string& name, const std::string& content, mode_t mode) {
+        const std::string path = folder_ / name;
+        WriteFile(path, content);
+        ::chmod(path.c_str(), mode);
+        return path;
+    };
+    // No writer ever opens it: a program that waited for one would never end.
+    const std::string fifo = folder_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = privateFile("large", std::string(50 * 1024 * 1024, 'p'), 0600);
+    const std::string zero = privateFile("zero", std::string("pa\0ss\n", 6), 0600);
+    const std::string empty = privateFile("empty", "", 0600);
+    const std::string emptyLine = privateFile("empty-line", "\r\nsecret\r\n", 0600);
+    const std::string group = privateFile("group", "secret\n", 0640);
+    const std::string others = privateFile("others", "secret\n", 0604);
+    const std::string missing = folder_ / "missing";
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "mailsend: the password file \"/dev/zero\" is not a regular file\n"},
+        {fifo, "mailsend: the password file \"" + fifo + "\" is not a regular file\n"},
+        {folder_.path(), "mailsend: the password file \"" + folder_.path() + "\" is not a regular file\n"},
+        {large, "mailsend: the password file \"" + large + "\" is larger than 4 KiB, too large for a password\n"},
+        {zero, "mailsend: the password file \"" + zero + "\" holds a zero byte, which no password can hold\n"},
+        {empty, "mailsend: the password file \"" + empty + "\" has no password on its first line\n"},
+        {emptyLine, "mailsend: the password file \"" + emptyLine + "\" has no password on its first line\n"},
+        {group, "mailsend: the password file \"" + group + "\" is open to others than its owner: run chmod 600 \"" +
+                    group + "\"\n"},
+        {others, "mailsend: the password file \"" + others + "\" is open to others than its owner: run chmod 600 \"" +
+                     others + "\"\n"},
+        {missing, "mailsend: the password file \"" + missing + "\" does not exist\n"},
+    };
+    // A connect to this port is refused, and a refused connect is an event of its own: a run
+    // that prints none never tried.
+    testsupport::RefusingPort server;
+    for (const auto& row : cases) {
+        // RunProgram's wait is the watchdog: a run that blocks fails instead of hanging.
+        const ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from",
+                                            "from@example.org", "--to", "to@example.org", "--security", "starttls",
+                                            "--user", "joerg", "--password-file", row.path});
+        EXPECT_EQ(run.status, 2) << row.path << "\n" << run.err;
+        EXPECT_EQ(run.err, row.message);
+        EXPECT_EQ(run.out, "") << row.path;
+    }
+}
+
+TEST_F(MailsendRunTest, APrivatePasswordFileIsTaken)
+{
+    // Taken, the send goes on to the point where this server, which has no TLS, ends it.
+    const std::string path = folder_ / "password";
+    WriteFile(path, "secret\r\nnot the password\n");
+    ::chmod(path.c_str(), 0600);
+    ScriptedSmtpServer server;
+    const ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from",
+                                        "from@example.org", "--to", "to@example.org", "--user", "joerg",
+                                        "--password-file", path});
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Contains(Lines(run.out), "error 25 Error_LoginNeedsEncryption The user name and password are sent only "
+                                         "over an encrypted connection"))
+        << run.out;
+    EXPECT_EQ(server.Transcript().find("AUTH"), std::string::npos);
+}
+
 TEST_F(MailsendRunTest, AnAttachmentThatIsNoFileOfItsOwnIsRefusedAndTheRestGoesOut)
 {
     ScriptedSmtpServer server;

@@ -3,14 +3,18 @@
 #include "mail/Inetmail/SendMail.h"
 #include "platform/ansi/Ansi.h"
 #include "platform/files/FileErrors.h"
+#include "platform/files/SecretFile.h"
 #include "platform/files/TextLines.h"
 #include "platform/messages/HiddenWindow.h"
 #include "platform/messages/MessageQueue.h"
+#include "platform/secrets/CoreDumps.h"
+#include "platform/secrets/Wipe.h"
 #include "tools/mailsend/EventLine.h"
 #include "tools/mailsend/EventPrinter.h"
 #include "tools/mailsend/Options.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include <cstdio>
 #include <string>
@@ -50,25 +54,38 @@ mail::TSecurity SecurityOf(Options::Security security)
     return mail::TSecurity::None;
 }
 
-// The first line of the password file, without its line end.
-bool ReadPassword(const std::string& path, std::string& password)
+// Why the password file was refused, in a whole sentence; empty when it was read.
+std::string PasswordFileProblem(const platform::files::SecretFileRead& read, const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    char block[1024];
-    bool ended = false;
-    while (!ended && std::fgets(block, sizeof block, file) != nullptr) {
-        std::string_view piece(block);
-        if (const auto end = piece.find_first_of("\r\n"); end != std::string_view::npos) {
-            piece = piece.substr(0, end);
-            ended = true;
-        }
-        password += piece;
+    using Problem = platform::files::SecretFileProblem;
+    namespace files = platform::files;
+    const QString shown = QString::fromStdString(platform::ansi::TextFromBytes(path));
+    // The placeholders are filled at once, so that a "%2" in the path stays as it is.
+    const auto text = [&](const char* source, bool withError = false) {
+        const QString sentence = QCoreApplication::translate("mailsend", source);
+        return (withError ? sentence.arg(shown, QString::number(read.error)) : sentence.arg(shown)).toStdString();
+    };
+    switch (read.problem) {
+    case Problem::None:
+        return {};
+    case Problem::CannotOpen:
+        if (read.error == files::kFileNotFound || read.error == files::kPathNotFound)
+            return text("the password file \"%1\" does not exist");
+        return text("cannot open the password file \"%1\" (Windows error %2)", true);
+    case Problem::CannotRead:
+        return text("cannot read the password file \"%1\" (Windows error %2)", true);
+    case Problem::NotAFile:
+        return text("the password file \"%1\" is not a regular file");
+    case Problem::OpenToOthers:
+        return text("the password file \"%1\" is open to others than its owner: run chmod 600 \"%1\"");
+    case Problem::TooLarge:
+        return text("the password file \"%1\" is larger than 4 KiB, too large for a password");
+    case Problem::HoldsZeroByte:
+        return text("the password file \"%1\" holds a zero byte, which no password can hold");
+    case Problem::NoSecret:
+        return text("the password file \"%1\" has no password on its first line");
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
+    return {};
 }
 
 void FillIn(mail::SendMail& sender, const Options& options, const std::vector<std::string>& body)
@@ -122,8 +139,17 @@ int main(int argc, char** argv)
     }
 
     std::string password;
-    if (options.passwordPath && !ReadPassword(*options.passwordPath, password))
-        return RejectArguments("cannot read the password file \"" + *options.passwordPath + "\"");
+    if (options.passwordPath) {
+        // Nothing of the password may reach a core file, from its first byte read on.
+        platform::secrets::KeepOutOfCoreDumps();
+        const std::string problem =
+            PasswordFileProblem(platform::files::ReadSecretLine(*options.passwordPath, password), *options.passwordPath);
+        if (!problem.empty()) {
+            // A file to mend, not a command line to read again: no usage.
+            std::fprintf(stderr, "mailsend: %s\n", problem.c_str());
+            return kBadArguments;
+        }
+    }
 
     QCoreApplication application(argc, argv);
     tools::mailsend::EventPrinter printer(stdout);
@@ -135,6 +161,7 @@ int main(int argc, char** argv)
         mail::SendMail sender;
         FillIn(sender, options, body);
         sender.setPassword(password);
+        platform::secrets::Wipe(password);
         const bool quiet = options.quiet;
         // Quiet, only the refusals are printed, and all of them come before DATA. From DATA on
         // the notices are let go, so that the sender does not even format them; the handler

@@ -5,9 +5,9 @@
 
 namespace {
 
-net::TlsChannel* MakeChannel(const std::string& serverName, const std::string& trustedFingerprint)
+net::TlsChannel* MakeChannel(const net::ServerIdentity& server, const std::string& trustedFingerprint)
 {
-    return new net::OpenSslChannel(serverName, trustedFingerprint);
+    return new net::OpenSslChannel(server, trustedFingerprint);
 }
 
 // Fails to build when the factory's type and the callers' drift apart.

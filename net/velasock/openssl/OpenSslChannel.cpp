@@ -7,17 +7,41 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace net {
 namespace {
 
-bool IsDottedAddress(const std::string& name)
+// Makes the certificate's check require `server`'s name or address; false when that cannot be
+// set up, and the check would then require nothing.
+bool RequireServer(SSL* session, const ServerIdentity& server)
 {
-    if (name.empty())
+    X509_VERIFY_PARAM* check = SSL_get0_param(session);
+    if (check == nullptr)
         return false;
-    for (char c : name)
-        if (!(c == '.' || (c >= '0' && c <= '9')))
-            return false;
-    return true;
+    if (server.IsAddress()) {
+        const std::uint32_t address = server.AddressBytes();
+        unsigned char bytes[sizeof address];
+        std::memcpy(bytes, &address, sizeof bytes);
+        return X509_VERIFY_PARAM_set1_ip(check, bytes, sizeof bytes) == 1;
+    }
+    if (!IsCheckableHostName(server.Name()))
+        return false;
+    std::string name = server.Name();
+    if (name.ends_with('.'))
+        name.pop_back();
+    X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    // On the parameters themselves: SSL_set1_host would take a name that reads as an address
+    // for that address.
+    return X509_VERIFY_PARAM_set1_host(check, name.data(), name.size()) == 1 &&
+           SSL_set_tlsext_host_name(session, name.c_str()) == 1;
+}
+
+std::string UncheckableText(const ServerIdentity& server)
+{
+    return server.IsAddress() ? "the server's address cannot be checked against a certificate"
+                              : "the server's name \"" + server.Name() + "\" cannot be checked against a certificate";
 }
 
 std::string NameText(const X509_NAME* name)
@@ -79,7 +103,7 @@ struct OpenSslChannel::Handles {
     }
 };
 
-OpenSslChannel::OpenSslChannel(const std::string& serverName, const std::string& trustedFingerprint)
+OpenSslChannel::OpenSslChannel(const ServerIdentity& server, const std::string& trustedFingerprint)
     : handles_(std::make_unique<Handles>()), trustedFingerprint_(NormalFingerprint(trustedFingerprint))
 {
     ERR_clear_error();
@@ -89,7 +113,10 @@ OpenSslChannel::OpenSslChannel(const std::string& serverName, const std::string&
         Fail("cannot make a TLS context");
         return;
     }
-    SSL_CTX_set_min_proto_version(h.context, TLS1_2_VERSION);
+    if (SSL_CTX_set_min_proto_version(h.context, TLS1_2_VERSION) != 1) {
+        Fail("cannot require TLS 1.2");
+        return;
+    }
     // The system's trust store; SSL_CERT_FILE and SSL_CERT_DIR, when set, take its place.
     SSL_CTX_set_default_verify_paths(h.context);
     // The certificate is judged once the handshake is done, so that an untrusted one can be
@@ -109,13 +136,11 @@ OpenSslChannel::OpenSslChannel(const std::string& serverName, const std::string&
     SSL_set_bio(h.session, h.incoming, h.outgoing);
     SSL_set_connect_state(h.session);
 
-    X509_VERIFY_PARAM* check = SSL_get0_param(h.session);
-    if (IsDottedAddress(serverName)) {
-        X509_VERIFY_PARAM_set1_ip_asc(check, serverName.c_str());
-    } else {
-        SSL_set_tlsext_host_name(h.session, serverName.c_str());
-        X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        SSL_set1_host(h.session, serverName.c_str());
+    // A server whose name or address cannot be required of its certificate is not trusted
+    // whatever it shows; the handshake still runs, so that the user can be shown the certificate.
+    if (!RequireServer(h.session, server)) {
+        nameProblem_ = UncheckableText(server);
+        ERR_clear_error();
     }
 }
 
@@ -165,11 +190,13 @@ void OpenSslChannel::JudgeCertificate()
     X509_free(peer);
 
     const long verdict = SSL_get_verify_result(handles_->session);
-    if (verdict != X509_V_OK)
+    if (!nameProblem_.empty())
+        certificate_.Problem = nameProblem_;
+    else if (verdict != X509_V_OK)
         certificate_.Problem = X509_verify_cert_error_string(verdict);
     const bool chosenByUser =
         !trustedFingerprint_.empty() && NormalFingerprint(certificate_.Fingerprint) == trustedFingerprint_;
-    state_ = verdict == X509_V_OK || chosenByUser ? State::Open : State::Untrusted;
+    state_ = certificate_.Problem.empty() || chosenByUser ? State::Open : State::Untrusted;
 }
 
 bool OpenSslChannel::ReadPlain(std::string& out)

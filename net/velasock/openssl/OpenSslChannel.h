@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/velasock/ServerIdentity.h"
 #include "net/velasock/TlsChannel.h"
 
 #include <memory>
@@ -10,7 +11,7 @@ namespace net {
 
 class OpenSslChannel final : public TlsChannel {
 public:
-    OpenSslChannel(const std::string& serverName, const std::string& trustedFingerprint);
+    OpenSslChannel(const ServerIdentity& server, const std::string& trustedFingerprint);
     ~OpenSslChannel() override;
 
     void Feed(const char* bytes, std::size_t count) override;
@@ -34,6 +35,8 @@ private:
     State state_ = State::Handshaking;
     CertificateInfo certificate_;
     std::string failure_;
+    // Why the certificate's name or address could not be required of it; empty when it is.
+    std::string nameProblem_;
 };
 
 } // namespace net

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -34,11 +35,12 @@ int main(int argc, char** argv)
     using namespace gorvane::rules;
     if (argc != 5)
         return 2;
-    auto writer = std::strcmp(argv[1], "pegasus") == 0   ? AddPegasusRule
-                  : std::strcmp(argv[1], "eudora") == 0  ? AddEudoraRule
-                  : std::strcmp(argv[1], "netscape") == 0 ? AddNetscapeRule
-                  : std::strcmp(argv[1], "thunderbird") == 0 ? AddThunderbirdRule
-                                                          : nullptr;
+    using Writer = std::function<void(const std::string&, const std::string&, const FileFound&)>;
+    Writer writer = std::strcmp(argv[1], "pegasus") == 0       ? Writer(AddPegasusRule)
+                    : std::strcmp(argv[1], "eudora") == 0      ? Writer(AddEudoraRule)
+                    : std::strcmp(argv[1], "netscape") == 0    ? Writer(AddNetscapeRule)
+                    : std::strcmp(argv[1], "thunderbird") == 0 ? Writer(AddThunderbirdRule)
+                                                               : Writer();
     if (writer == nullptr)
         return 2;
     const int count = std::atoi(argv[4]);

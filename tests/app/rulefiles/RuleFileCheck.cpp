@@ -10,10 +10,21 @@ namespace rulefiles {
 
 using namespace gorvane::rules;
 
+namespace {
+
+// An appending writer as these tests call it: what it tells of the file is not looked at here.
+template <RuleAdded (*Add)(const std::string&, const std::string&, const FileFound&)>
+void Appending(const std::string& folder, const std::string& address, const FileFound& fileFound)
+{
+    Add(folder, address, fileFound);
+}
+
+} // namespace
+
 const Client kClients[3] = {
-    {"pegasus", AddPegasusRule, "mail/Winrules.pmq", false},
-    {"eudora", AddEudoraRule, "filters.pce", true},
-    {"netscape", AddNetscapeRule, "Mail/rules.dat", true},
+    {"pegasus", Appending<AddPegasusRule>, "mail/Winrules.pmq", false},
+    {"eudora", Appending<AddEudoraRule>, "filters.pce", true},
+    {"netscape", Appending<AddNetscapeRule>, "Mail/rules.dat", true},
 };
 const Client kThunderbird = {"thunderbird", AddThunderbirdRule, "msgFilterRules.dat", true};
 
@@ -29,7 +40,8 @@ std::string RuleFor(const Client& client, const std::string& address)
     if (client.writer == AddThunderbirdRule)
         return ThunderbirdBanFilter(address, "\n").value();
     std::string block;
-    for (const std::string& line : client.writer == AddEudoraRule ? EudoraBlock(address) : NetscapeBlock(address))
+    const bool eudora = client.writer == Appending<AddEudoraRule>;
+    for (const std::string& line : eudora ? EudoraBlock(address) : NetscapeBlock(address))
         block += line + "\r\n";
     return block;
 }
@@ -45,8 +57,9 @@ std::optional<std::string> AddressAt(const Client& client, const std::string& co
         std::string field = content.substr(at + 6, kPegasusAddressSize);
         return field.substr(0, field.find('\0'));
     }
-    std::string first = client.writer == AddEudoraRule ? "rule From:Ban on " : "name=\"Ban On ";
-    std::string last = client.writer == AddEudoraRule      ? "\r\n"
+    const bool eudora = client.writer == Appending<AddEudoraRule>;
+    std::string first = eudora ? "rule From:Ban on " : "name=\"Ban On ";
+    std::string last = eudora                                ? "\r\n"
                        : client.writer == AddThunderbirdRule ? "\"\n"
                                                             : "\"\r\n";
     if (content.compare(at, first.size(), first) != 0)

@@ -49,10 +49,13 @@ TEST_P(RuleFileFaultTest, EachFailingCallLeavesTheOldFileOrTheNewOne)
     std::string windowsPath = folder_ + "/" + client.file;
     std::replace(windowsPath.begin() + static_cast<std::ptrdiff_t>(folder_.size()), windowsPath.end(), '/', '\\');
     std::vector<std::string> befores = {"", RuleFor(client, "old@example.org")};
-    if (client.text)
+    if (client.text) {
+        befores.push_back("rule A\r\n\x1a\x1a");
         befores.push_back("rule A\r\n\x1a" "after the mark");
+    }
     for (const std::string& before : befores) {
-        const std::string kept = before.substr(0, before.find('\x1a'));
+        // Only the end-of-file marks that end a text file give way to the rule.
+        const std::string kept = client.text ? before.substr(0, before.find_last_not_of('\x1a') + 1) : before;
         for (int error : {EIO, ENOSPC}) {
             int call = 0;
             for (;; ++call) {

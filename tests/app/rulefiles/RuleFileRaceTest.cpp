@@ -146,10 +146,11 @@ TEST_P(RuleFileRaceTest, ProgramsAppendingAtOnceLoseAndTearNothing)
             acknowledged.insert(mine.begin(), mine.end());
         }
         EXPECT_FALSE(acknowledged.empty()) << programs << " programs";
-        // A rule is refused only because another program is writing at that moment.
+        // A rule is refused only when the others kept writing for longer than it waits.
         for (int i = 0; i < programs; ++i) {
             for (const std::string& refusal : Refusals(ReadFile(temp_ / ("answers" + std::to_string(i)))))
-                EXPECT_EQ(refusal, GetParam().text ? "I/O error 32" : "Cannot open file " + WindowsPath());
+                EXPECT_EQ(refusal, "The file " + WindowsPath() +
+                                       " is in use by another program. Try again when it is closed");
         }
         ExpectEachAcknowledgedRuleOnce(acknowledged, 0);
     }
