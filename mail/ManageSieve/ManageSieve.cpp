@@ -17,6 +17,10 @@ namespace msg = platform::messages;
 
 constexpr std::size_t kReadSize = 4096;
 
+// A person keeps a handful of scripts and Dovecot sets no limit of its own; a list longer than
+// this is a server bent on wearing the client down.
+constexpr std::size_t kMaxScripts = 1024;
+
 // A literal's head, which a client always sends without waiting for the server's go-ahead
 // (RFC 5804, section 4); shown in place of the literal in the events.
 std::string LiteralHead(const std::string& text)
@@ -74,8 +78,20 @@ void ManageSieve::SetStep(Step step)
 
 void ManageSieve::RaiseInfo(SieveInfo info, const std::string& text)
 {
-    if (OnInfo)
-        OnInfo(this, info, text);
+    if (!OnInfo)
+        return;
+    const InHandler running(handlers_);
+    OnInfo(this, info, text);
+}
+
+void ManageSieve::HandleReplyTimeout()
+{
+    // A box the application shows from an event is the user's time; the wait goes on after it.
+    if (handlers_ > 0) {
+        deadline_.Start(ReplyLimit());
+        return;
+    }
+    Fail(SieveError::Timeout, "No reply from the server within " + std::to_string(timeoutReply_) + " s", false);
 }
 
 void ManageSieve::Ban(const std::vector<std::string>& addresses)
@@ -100,8 +116,11 @@ void ManageSieve::Begin()
     busy_ = true;
     stopped_ = reading_ = false;
     capabilities_ = {};
-    scripts_.clear();
+    scriptsListed_ = 0;
+    ownScriptListed_ = false;
     activeScript_.clear();
+    scriptTaken_ = false;
+    challengeAnswered_ = false;
     scriptName_.clear();
     script_.clear();
     edited_.clear();
@@ -264,12 +283,15 @@ void ManageSieve::HandleClose()
 
 void ManageSieve::TakeLine(const Line& line)
 {
-    deadline_.Progress(ReplyLimit());
     Response response;
-    if (ReadResponse(line, response))
-        TakeResponse(response);
-    else
+    if (!ReadResponse(line, response)) {
         TakeData(line);
+        return;
+    }
+    // Only a whole response is progress: data lines one by one, however slowly they come, are
+    // not, or a server could hold the session for ever a line at a time.
+    deadline_.Progress(ReplyLimit());
+    TakeResponse(response);
 }
 
 void ManageSieve::TakeData(const Line& line)
@@ -298,21 +320,48 @@ void ManageSieve::TakeData(const Line& line)
         }
         return;
     }
-    case Step::ListScripts:
+    case Step::ListScripts: {
         if (!string)
             return;
-        scripts_.push_back(line[0].text);
-        if (line.size() > 1 && line[1].kind == Token::Kind::Atom && platform::ansi::AsciiLower(line[1].text) == "active")
+        if (++scriptsListed_ > kMaxScripts) {
+            Fail(SieveError::UnexpectedResponse, "LISTSCRIPTS: more than " + std::to_string(kMaxScripts) + " scripts",
+                 false);
+            return;
+        }
+        const bool active =
+            line.size() > 1 && line[1].kind == Token::Kind::Atom && platform::ansi::AsciiLower(line[1].text) == "active";
+        if (active && !activeScript_.empty()) {
+            // Which of them the user's mail goes through cannot be told: none is edited.
+            Fail(SieveError::UnexpectedResponse, "LISTSCRIPTS: more than one active script", false);
+            return;
+        }
+        if (active)
             activeScript_ = line[0].text;
+        // Only whether the program's own script is there matters; the other names are not kept.
+        ownScriptListed_ = ownScriptListed_ || line[0].text == kNewScriptName;
         return;
+    }
     case Step::GetScript:
-        if (string)
-            script_ = line[0].text;
+        // Exactly one string, the script, and then OK: anything else could put a script of the
+        // server's making in place of the user's.
+        if (!string || line.size() != 1) {
+            Fail(SieveError::UnexpectedResponse, "GETSCRIPT: a line that is not the script", false);
+            return;
+        }
+        if (scriptTaken_) {
+            Fail(SieveError::UnexpectedResponse, "GETSCRIPT: more than one script", false);
+            return;
+        }
+        scriptTaken_ = true;
+        script_ = line[0].text;
         return;
     case Step::Authenticate:
         // A challenge, although PLAIN went with its response: give up the exchange, and the
-        // server's NO says why.
-        SendCommand("\"*\"");
+        // server's NO says why. Once: a server that asks on has no answer to wait for.
+        if (!challengeAnswered_) {
+            challengeAnswered_ = true;
+            SendCommand("\"*\"");
+        }
         return;
     default:
         return;
@@ -366,8 +415,16 @@ void ManageSieve::TakeResponse(const Response& response)
         AfterScriptList();
         return;
     case Step::GetScript:
+        if (!ok && scriptTaken_) {
+            Fail(SieveError::UnexpectedResponse, "GETSCRIPT: a NO after the script: " + Reason(response), true);
+            return;
+        }
         if (!ok) {
             Fail(SieveError::ServerRefused, "GETSCRIPT: " + Reason(response), true);
+            return;
+        }
+        if (!scriptTaken_) {
+            Fail(SieveError::UnexpectedResponse, "GETSCRIPT: an OK without the script", true);
             return;
         }
         StoreEdited();
@@ -447,7 +504,7 @@ void ManageSieve::AfterScriptList()
     // The active script is the user's; without one, a script of the program's own, which an
     // earlier session may have stored already.
     scriptName_ = activeScript_.empty() ? std::string(kNewScriptName) : activeScript_;
-    if (std::find(scripts_.begin(), scripts_.end(), scriptName_) == scripts_.end()) {
+    if (activeScript_.empty() && !ownScriptListed_) {
         StoreEdited();
         return;
     }
@@ -548,8 +605,10 @@ void ManageSieve::Fail(SieveError error, const std::string& text, bool polite)
 {
     if (Stopped())
         return;
-    if (OnError)
+    if (OnError) {
+        const InHandler running(handlers_);
         OnError(this, error, text);
+    }
     if (Stopped())
         return;
     if (polite && Connected) {

@@ -18,7 +18,9 @@
 // that is not encrypted), fetches the active script, adds the addresses to Gorvane's block in
 // it, has the server check it and stores it under its own name, still active. With no active
 // script it makes one named "gorvane" and activates it. A script the server refuses leaves the
-// stored one as it was, and so does one that the block editor does not understand. Nothing here touches a window or throws to the application.
+// stored one as it was, and so does one that the block editor does not understand. A server
+// that breaks the protocol, trickles or floods ends the session before anything is stored.
+// Nothing here touches a window or throws to the application.
 namespace mail::sieve {
 
 enum class SieveInfo {
@@ -33,7 +35,7 @@ enum class SieveInfo {
 
 enum class SieveError {
     Network,              // the connection failed: the sockets library's words
-    Timeout,              // no reply within TimeoutReply
+    Timeout,              // no whole response within TimeoutReply
     TlsNotOffered,        // STARTTLS was asked for and the server does not offer it
     TlsFailed,            // the handshake or a record failed, or STARTTLS was refused
     CertificateUntrusted, // see ServerCertificate; nothing was sent under TLS
@@ -43,7 +45,7 @@ enum class SieveError {
     ScriptRefused,        // the server's NO to CHECKSCRIPT or PUTSCRIPT: its text (the stored script is unchanged)
     ServerRefused,        // another NO of the server: the command and its text
     ServerClosed,         // BYE, or the connection ended early: the server's text
-    UnexpectedResponse,   // a response that breaks the protocol
+    UnexpectedResponse,   // a response that breaks the protocol or passes a limit: what and which
     NotAnAddress,         // an address that cannot go into the script: why
     ScriptNotUnderstood,  // the script's shape is not one that the block editor edits: the line and why (nothing stored)
 };
@@ -67,7 +69,9 @@ public:
     }
     // The one certificate the user chose to trust for this server; empty for none.
     void setTrustedFingerprint(const std::string& fingerprint) { trustedFingerprint_ = fingerprint; }
-    // The longest wait for a reply, in seconds; 0 waits for ever.
+    // The longest wait for a whole response, in seconds, from the end of the one before or from
+    // the last bytes the socket took; its lines one by one are no progress, and time in the
+    // application's handlers does not count. 0 waits for ever.
     void setTimeoutReply(std::int32_t seconds) { timeoutReply_ = seconds; }
 
     // Starts a session that adds the addresses to the block. While one runs, they wait for it to
@@ -152,6 +156,7 @@ private:
     bool CheckSocketError();
     void Finish();
     void RaiseInfo(SieveInfo info, const std::string& text);
+    void HandleReplyTimeout();
     bool Stopped() const { return stopped_; }
     std::chrono::milliseconds ReplyLimit() const { return std::chrono::seconds(timeoutReply_); }
 
@@ -168,14 +173,24 @@ private:
     std::vector<std::string> addresses_;
     std::vector<std::string> waiting_;
     Capabilities capabilities_;
-    std::vector<std::string> scripts_;
+    std::size_t scriptsListed_ = 0;
+    bool ownScriptListed_ = false;
     std::string activeScript_;
+    bool scriptTaken_ = false;
+    bool challengeAnswered_ = false;
     std::string scriptName_;
     std::string script_;
     std::string edited_;
     ResponseReader reader_;
     net::CertificateInfo certificate_;
-    ReplyDeadline deadline_{[this] { Fail(SieveError::Timeout, "No reply from the server within " + std::to_string(timeoutReply_) + " s", false); }};
+    ReplyDeadline deadline_{[this] { HandleReplyTimeout(); }};
+    // Handlers of the application now running: their time is not the server's.
+    std::int32_t handlers_ = 0;
+    struct InHandler {
+        explicit InHandler(std::int32_t& depth) : depth(depth) { ++depth; }
+        ~InHandler() { --depth; }
+        std::int32_t& depth;
+    };
     net::TlsLink tls_{[this](const char* bytes, std::size_t count) {
         TransmitRaw(bytes, count);
         return !Stopped();

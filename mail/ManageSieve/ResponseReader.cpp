@@ -1,6 +1,6 @@
 #include "mail/ManageSieve/ResponseReader.h"
 
-#include "platform/ansi/TextCase.h"
+#include <algorithm>
 
 namespace mail::sieve {
 namespace {
@@ -11,20 +11,43 @@ bool IsAtomChar(char c)
     return byte > 0x20 && byte != 0x7F && c != '(' && c != ')' && c != '{' && c != '"' && c != '\\';
 }
 
+// OK, NO or BYE, in any case, first on the line: the last line of a response. The reader
+// needs nothing but the standard library, so that it can be fuzzed on its own.
+bool ResponseKind(const Line& line, Response::Kind& kind)
+{
+    if (line.empty() || line[0].kind != Token::Kind::Atom || line[0].text.size() > 3)
+        return false;
+    std::string word = line[0].text;
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (word == "ok")
+        kind = Response::Kind::Ok;
+    else if (word == "no")
+        kind = Response::Kind::No;
+    else if (word == "bye")
+        kind = Response::Kind::Bye;
+    else
+        return false;
+    return true;
+}
+
+bool IsResponse(const Line& line)
+{
+    Response::Kind kind;
+    return ResponseKind(line, kind);
+}
+
+std::string ResponseTooLong()
+{
+    return "A response longer than " + std::to_string(ResponseReader::kMaxResponse) + " bytes";
+}
+
 } // namespace
 
 bool ReadResponse(const Line& line, Response& response)
 {
-    if (line.empty() || line[0].kind != Token::Kind::Atom)
-        return false;
-    const std::string word = platform::ansi::AsciiLower(line[0].text);
-    if (word == "ok")
-        response.kind = Response::Kind::Ok;
-    else if (word == "no")
-        response.kind = Response::Kind::No;
-    else if (word == "bye")
-        response.kind = Response::Kind::Bye;
-    else
+    if (!ResponseKind(line, response.kind))
         return false;
     response.code.clear();
     response.text.clear();
@@ -53,7 +76,10 @@ void ResponseReader::Feed(const char* bytes, std::size_t count)
 void ResponseReader::Clear()
 {
     buffer_.clear();
-    needed_ = 0;
+    at_ = 0;
+    state_ = State::Between;
+    line_.clear();
+    plainBytes_ = responseBytes_ = literal_ = 0;
 }
 
 ResponseReader::Status ResponseReader::Fail(const std::string& problem)
@@ -67,100 +93,138 @@ ResponseReader::Status ResponseReader::Next(Line& line)
 {
     if (!problem_.empty())
         return Status::Bad;
-    if (buffer_.size() < needed_)
-        return Status::NeedMore;
-    line.clear();
-    std::size_t end = 0;
-    const Status status = Parse(line, end);
-    if (status == Status::Line) {
-        buffer_.erase(0, end);
-        needed_ = 0;
+    while (at_ < buffer_.size()) {
+        if (state_ == State::Literal) {
+            const std::size_t take = std::min(literal_, buffer_.size() - at_);
+            line_.back().text.append(buffer_, at_, take);
+            at_ += take;
+            examined_ += take;
+            literal_ -= take;
+            if (literal_ == 0)
+                state_ = State::Between;
+            continue;
+        }
+        ++examined_;
+        const Status status = Step(buffer_[at_++]);
+        if (status == Status::Bad)
+            return status;
+        if (status == Status::Line)
+            return EndLine(line);
     }
-    return status;
+    buffer_.clear();
+    at_ = 0;
+    return Status::NeedMore;
 }
 
-ResponseReader::Status ResponseReader::Parse(Line& line, std::size_t& end)
+ResponseReader::Status ResponseReader::EndLine(Line& line)
 {
-    // Bytes of the line outside its literals, which a server must not make endless.
-    std::size_t plainBytes = 0;
-    std::size_t at = 0;
-    const auto tooLong = [&] { return plainBytes > kMaxLine; };
-    const auto failTooLong = [&] { return Fail("A line longer than " + std::to_string(kMaxLine) + " bytes"); };
-    while (at < buffer_.size()) {
-        const char c = buffer_[at];
-        if (c == '\n' || (c == '\r' && at + 1 < buffer_.size() && buffer_[at + 1] == '\n')) {
-            end = at + (c == '\r' ? 2 : 1);
-            return Status::Line;
+    if (IsResponse(line_))
+        responseBytes_ = 0;
+    line = std::move(line_);
+    line_.clear();
+    plainBytes_ = 0;
+    state_ = State::Between;
+    return Status::Line;
+}
+
+ResponseReader::Status ResponseReader::Step(char c)
+{
+    if (++responseBytes_ > kMaxResponse)
+        return Fail(ResponseTooLong());
+    // A byte of the line outside its literals and its line end.
+    const auto plain = [this] {
+        return ++plainBytes_ > kMaxLine ? Fail("A line longer than " + std::to_string(kMaxLine) + " bytes")
+                                        : Status::NeedMore;
+    };
+    const auto malformed = [this] { return Fail("A malformed literal"); };
+    switch (state_) {
+    case State::LineEnd:
+        return c == '\n' ? Status::Line : Fail("A CR without its LF");
+    case State::Quoted:
+    case State::QuotedEscape:
+        if (c == '\r' || c == '\n')
+            return Fail("A line end inside a quoted string");
+        if (state_ == State::Quoted && c == '"')
+            state_ = State::Between;
+        else if (state_ == State::Quoted && c == '\\')
+            state_ = State::QuotedEscape;
+        else {
+            line_.back().text.push_back(c);
+            state_ = State::Quoted;
         }
-        if (c == '\r') {
-            ++at; // the LF may still come
-            if (at == buffer_.size())
-                break;
-            return Fail("A CR without its LF");
+        return plain();
+    case State::LiteralLength:
+        if (c >= '0' && c <= '9') {
+            literal_ = literal_ * 10 + static_cast<std::size_t>(c - '0');
+            literalDigits_ = true;
+            if (literal_ > kMaxLiteral)
+                return Fail("A literal longer than " + std::to_string(kMaxLiteral) + " bytes");
+            return plain();
         }
-        if (c == ' ') {
-            ++at;
-            ++plainBytes;
-        } else if (c == '(' || c == ')') {
-            line.push_back({c == '(' ? Token::Kind::Open : Token::Kind::Close, {}});
-            ++at;
-            ++plainBytes;
-        } else if (c == '"') {
-            std::string text;
-            std::size_t i = at + 1;
-            for (; i < buffer_.size() && buffer_[i] != '"'; ++i) {
-                if (buffer_[i] == '\r' || buffer_[i] == '\n')
-                    return Fail("A line end inside a quoted string");
-                if (buffer_[i] == '\\' && ++i == buffer_.size())
-                    break;
-                text.push_back(buffer_[i]);
-            }
-            plainBytes += i - at;
-            if (tooLong())
-                return failTooLong();
-            if (i >= buffer_.size())
-                return Status::NeedMore;
-            line.push_back({Token::Kind::String, std::move(text)});
-            at = i + 1;
-        } else if (c == '{') {
-            std::size_t i = at + 1;
-            std::size_t length = 0;
-            for (; i < buffer_.size() && buffer_[i] >= '0' && buffer_[i] <= '9'; ++i) {
-                length = length * 10 + static_cast<std::size_t>(buffer_[i] - '0');
-                if (length > kMaxLiteral)
-                    return Fail("A literal longer than " + std::to_string(kMaxLiteral) + " bytes");
-            }
-            if (i < buffer_.size() && buffer_[i] == '+')
-                ++i;
-            // "{", the digits, "}" and CR LF.
-            if (i + 3 > buffer_.size())
-                return Status::NeedMore;
-            if (i == at + 1 || buffer_[i] != '}' || buffer_.compare(i + 1, 2, "\r\n") != 0)
-                return Fail("A malformed literal");
-            const std::size_t start = i + 3;
-            if (buffer_.size() < start + length) {
-                needed_ = start + length;
-                return Status::NeedMore;
-            }
-            line.push_back({Token::Kind::String, buffer_.substr(start, length)});
-            plainBytes += start - at;
-            at = start + length;
-        } else if (IsAtomChar(c)) {
-            std::size_t i = at;
-            while (i < buffer_.size() && IsAtomChar(buffer_[i]))
-                ++i;
-            line.push_back({Token::Kind::Atom, buffer_.substr(at, i - at)});
-            plainBytes += i - at;
-            at = i;
-        } else {
-            return Fail("An unexpected byte in a response");
+        if (!literalDigits_ || (c != '+' && c != '}'))
+            return malformed();
+        state_ = c == '+' ? State::LiteralClose : State::LiteralCr;
+        return plain();
+    case State::LiteralClose:
+        if (c != '}')
+            return malformed();
+        state_ = State::LiteralCr;
+        return plain();
+    case State::LiteralCr:
+        if (c != '\r')
+            return malformed();
+        state_ = State::LiteralLf;
+        return plain();
+    case State::LiteralLf:
+        if (c != '\n')
+            return malformed();
+        // Refused before its octets come: no room is taken for a response that cannot be kept.
+        if (responseBytes_ + literal_ > kMaxResponse)
+            return Fail(ResponseTooLong());
+        line_.push_back({Token::Kind::String, {}});
+        line_.back().text.reserve(literal_);
+        state_ = literal_ > 0 ? State::Literal : State::Between;
+        responseBytes_ += literal_;
+        return plain();
+    case State::Atom:
+        if (IsAtomChar(c)) {
+            line_.back().text.push_back(c);
+            return plain();
         }
-        if (tooLong())
-            return failTooLong();
+        state_ = State::Between;
+        break;
+    case State::Between:
+    case State::Literal:
+        break;
     }
-    if (tooLong())
-        return failTooLong();
-    return Status::NeedMore;
+    switch (c) {
+    case '\n':
+        return Status::Line;
+    case '\r':
+        state_ = State::LineEnd; // the LF may still come
+        return Status::NeedMore;
+    case ' ':
+        return plain();
+    case '(':
+    case ')':
+        line_.push_back({c == '(' ? Token::Kind::Open : Token::Kind::Close, {}});
+        return plain();
+    case '"':
+        line_.push_back({Token::Kind::String, {}});
+        state_ = State::Quoted;
+        return plain();
+    case '{':
+        literal_ = 0;
+        literalDigits_ = false;
+        state_ = State::LiteralLength;
+        return plain();
+    default:
+        if (!IsAtomChar(c))
+            return Fail("An unexpected byte in a response");
+        line_.push_back({Token::Kind::Atom, std::string(1, c)});
+        state_ = State::Atom;
+        return plain();
+    }
 }
 
 } // namespace mail::sieve

@@ -5,6 +5,10 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
+
 namespace mail::sieve {
 
 testsupport::TempDir* SievePeerTest::folder_ = nullptr;
@@ -103,6 +107,45 @@ void SievePeerTest::Reply(const std::string& text)
     }
     SSL_write(session_, text.data(), static_cast<int>(text.size()));
     Flush();
+}
+
+std::size_t SievePeerTest::Stream(const std::string& unit, std::size_t most)
+{
+    std::size_t given = 0;
+    std::string out; // on the wire, not yet taken by the socket
+    bool gone = false;
+    testsupport::RunUntil(
+        [&] {
+            while (!gone) {
+                if (out.size() < 65536 && given < most) {
+                    const std::string piece = unit.substr(0, most - given);
+                    if (session_) {
+                        SSL_write(session_, piece.data(), static_cast<int>(piece.size()));
+                        char block[16384];
+                        BIO* wire = SSL_get_wbio(session_);
+                        for (int count; (count = BIO_read(wire, block, sizeof block)) > 0;)
+                            out.append(block, static_cast<std::size_t>(count));
+                    } else {
+                        out += piece;
+                    }
+                    given += piece.size();
+                    continue;
+                }
+                if (out.empty())
+                    return true;
+                const ssize_t sent = ::send(peer, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (sent > 0) {
+                    out.erase(0, static_cast<std::size_t>(sent));
+                    continue;
+                }
+                if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                    return false; // the client's turn to read
+                gone = true;
+            }
+            return true;
+        },
+        std::chrono::seconds(60));
+    return given;
 }
 
 std::string SievePeerTest::ClientLine()

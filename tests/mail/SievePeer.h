@@ -31,6 +31,11 @@ protected:
     // Bans the addresses and takes the connection that follows.
     void StartBan(const std::vector<std::string>& addresses);
     void Reply(const std::string& text);
+    // Sends `unit` again and again, `most` bytes of it at most, while the client reads on, and
+    // answers how many were handed over before the client closed; the peer is of no further
+    // use then. Reply's writes wait for the socket; this one does not, so the client can take
+    // more than the system buffers.
+    std::size_t Stream(const std::string& unit, std::size_t most);
     // The client's next line without its CR LF; "<closed>" when it closed, "<silent>" when
     // nothing came. `count` bytes more than the line are taken with it when given (a literal).
     std::string ClientLine();

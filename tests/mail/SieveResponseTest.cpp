@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -73,6 +75,15 @@ TEST_P(SieveReaderGood, ByteByByte)
 INSTANTIATE_TEST_SUITE_P(Lines, SieveReaderGood, testing::ValuesIn(kGood),
                          [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+// `count` lines, each the quoted `text`.
+std::string Lines(const std::string& text, int count)
+{
+    std::string wire;
+    for (int i = 0; i < count; ++i)
+        wire += "\"" + text + "\"\r\n";
+    return wire;
+}
+
 struct BadCase {
     const char* name;
     std::string wire;
@@ -86,6 +97,10 @@ const std::vector<BadCase> kBad = {
     {"AnOverlongLiteral", "{99999999}\r\n", "A literal longer than 4194304 bytes"},
     {"AnEndlessLine", std::string(ResponseReader::kMaxLine + 10, 'a'), "A line longer than 8192 bytes"},
     {"ABareCarriageReturn", "OK\rNO\r\n", "A CR without its LF"},
+    // Refused at the second literal's head, before its octets.
+    {"LiteralsBeyondAResponse",
+     "{4194304}\r\n" + std::string(4194304, 's') + " {4194304}\r\n",
+     "A response longer than 8388608 bytes"},
 };
 
 class SieveReaderBad : public testing::TestWithParam<BadCase> {};
@@ -101,6 +116,45 @@ TEST_P(SieveReaderBad, IsRefused)
 
 INSTANTIATE_TEST_SUITE_P(Lines, SieveReaderBad, testing::ValuesIn(kBad),
                          [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+// Data lines count towards their response's limit; after OK the count starts again.
+TEST(SieveReaderLimits, AResponseHasTheWholeLimitAndNoMore)
+{
+    const std::string nearly = Lines(std::string(8000, 'n'), 1000);
+    ResponseReader reader;
+    for (const std::string& wire : {nearly + "OK\r\n", nearly + "OK\r\n", nearly + nearly}) {
+        reader.Feed(wire.data(), wire.size());
+        ReadAll(reader);
+    }
+    Line line;
+    EXPECT_EQ(reader.Next(line), ResponseReader::Status::Bad);
+    EXPECT_EQ(reader.Problem(), "A response longer than 8388608 bytes");
+    // Refused at the byte that passed the limit, and nothing of the third read beyond it.
+    EXPECT_EQ(reader.Examined(), 2 * (nearly.size() + 4) + 8388608 + 1);
+}
+
+// However the bytes are cut, the reader goes on where it stopped: it looks at each byte once,
+// a literal's among them, where reading from the line's start again would grow with the square.
+TEST(SieveReaderLimits, EachByteIsReadOnceInAnyCutting)
+{
+    std::string wire;
+    for (int i = 0; i < 100; ++i)
+        wire += "{65536}\r\n" + std::string(65536, static_cast<char>('a' + i % 26)) + " ";
+    wire += "\r\nOK \"done\"\r\n";
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, std::size_t{100000}}) {
+        ResponseReader reader;
+        std::vector<Line> lines;
+        for (std::size_t at = 0; at < wire.size(); at += piece) {
+            reader.Feed(wire.data() + at, std::min(piece, wire.size() - at));
+            for (Line& line : ReadAll(reader))
+                lines.push_back(std::move(line));
+        }
+        ASSERT_EQ(lines.size(), 2u) << piece;
+        ASSERT_EQ(lines[0].size(), 100u);
+        EXPECT_EQ(lines[0][99], S(std::string(65536, 'v')));
+        EXPECT_EQ(reader.Examined(), wire.size()) << piece;
+    }
+}
 
 TEST(SieveResponse, OkNoAndByeWithTheirCodesAndTexts)
 {
