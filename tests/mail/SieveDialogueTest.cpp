@@ -16,13 +16,6 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
-const std::string kUserScript = "require \"fileinto\";\r\nif header :is \"x-list\" \"a\" { fileinto \"Lists\"; }\r\n";
-
-std::string Literal(const std::string& text)
-{
-    return "{" + std::to_string(text.size()) + "}\r\n" + text;
-}
-
 class SieveDialogueTest : public SievePeerTest {
 protected:
     // Reads a command that ends in a literal: its line, then the literal's bytes and CR LF.

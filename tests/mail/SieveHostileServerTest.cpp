@@ -17,13 +17,6 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
-const std::string kUserScript = "require \"fileinto\";\r\nif header :is \"x-list\" \"a\" { fileinto \"Lists\"; }\r\n";
-
-std::string Literal(const std::string& text)
-{
-    return "{" + std::to_string(text.size()) + "}\r\n" + text;
-}
-
 class SieveHostileServerTest : public SievePeerTest {
 protected:
     // Answers a LOGOUT, if one comes, and waits for the end of the session.

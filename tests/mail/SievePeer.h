@@ -18,6 +18,16 @@ typedef struct ssl_ctx_st SSL_CTX;
 
 namespace mail::sieve {
 
+// A user's own script, as the sessions' tests find it on the server.
+inline const std::string kUserScript =
+    "require \"fileinto\";\r\nif header :is \"x-list\" \"a\" { fileinto \"Lists\"; }\r\n";
+
+// `text` as a ManageSieve literal: its length in braces, CR LF, and the bytes.
+inline std::string Literal(const std::string& text)
+{
+    return "{" + std::to_string(text.size()) + "}\r\n" + text;
+}
+
 // The server's end of a ManageSieve session, played by the test between turns of the event
 // loop, in plain text and, after StartTls, under TLS with a certificate of the test's own that
 // the client is told to trust. The client's events are written down: "error 7 text", "done".
