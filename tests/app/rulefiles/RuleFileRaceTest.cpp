@@ -197,6 +197,20 @@ protected:
     ThunderbirdRaceTest() { std::filesystem::create_directories(folder_); }
 
     // Whole filters after the header the first writer gave the new file.
+    // Starts a writer of many filters, kills it after `wait`, and adds the filters it had
+    // acknowledged by then.
+    void KillWriterAfter(const std::string& name, std::chrono::microseconds wait, std::set<std::string>& acknowledged)
+    {
+        Appender appender(kThunderbird, folder_, name, 1000000, temp_ / "answers");
+        ASSERT_TRUE(appender.started());
+        ASSERT_TRUE(appender.Answered());
+        std::this_thread::sleep_for(wait);
+        appender.Kill();
+        appender.Wait();
+        auto mine = appender.acknowledged();
+        acknowledged.insert(mine.begin(), mine.end());
+    }
+
     void ExpectEachAcknowledgedFilterOnce(const std::set<std::string>& acknowledged, std::size_t maybeMore)
     {
         ExpectEachAcknowledgedRuleOnce(kThunderbird, path_, "version=\"9\"\nlogging=\"no\"\n", acknowledged, maybeMore);
@@ -237,14 +251,8 @@ TEST_F(ThunderbirdRaceTest, WriterKilledAtAnyMomentLeavesWholeFilters)
     std::set<std::string> acknowledged;
     const int kills = 60;
     for (int round = 0; round < kills; ++round) {
-        Appender appender(kThunderbird, folder_, "k" + std::to_string(round), 1000000, temp_ / "answers");
-        ASSERT_TRUE(appender.started());
-        ASSERT_TRUE(appender.Answered());
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        appender.Kill();
-        appender.Wait();
-        auto mine = appender.acknowledged();
-        acknowledged.insert(mine.begin(), mine.end());
+        ASSERT_NO_FATAL_FAILURE(KillWriterAfter("k" + std::to_string(round), std::chrono::microseconds(delay(random)),
+                                                acknowledged));
         ASSERT_NO_FATAL_FAILURE(ExpectEachAcknowledgedFilterOnce(acknowledged, static_cast<std::size_t>(round) + 1))
             << "after kill " << round;
     }
@@ -269,14 +277,8 @@ TEST_F(ThunderbirdRaceTest, LargeFileKeepsItsBytesThroughKillsAndRaces)
     const int kills = 8;
     int killedInACopy = 0;
     for (int round = 0; round < kills; ++round) {
-        Appender appender(kThunderbird, folder_, "k" + std::to_string(round), 1000000, temp_ / "answers");
-        ASSERT_TRUE(appender.started());
-        ASSERT_TRUE(appender.Answered());
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        appender.Kill();
-        appender.Wait();
-        auto mine = appender.acknowledged();
-        acknowledged.insert(mine.begin(), mine.end());
+        ASSERT_NO_FATAL_FAILURE(KillWriterAfter("k" + std::to_string(round), std::chrono::microseconds(delay(random)),
+                                                acknowledged));
         ASSERT_NO_FATAL_FAILURE(ExpectEachAcknowledgedRuleOnce(kThunderbird, path_, before, acknowledged,
                                                                static_cast<std::size_t>(round) + 1))
             << "after kill " << round;
