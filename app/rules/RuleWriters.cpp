@@ -87,10 +87,7 @@ void AppendPegasusRecord(const std::string& path, const std::string& record)
                         File::Open(path, File::Access::Read, File::Share::None).isOpen();
         throw platform::Error((readOnly ? "Cannot create file " : "Cannot open file ") + path);
     }
-    std::int64_t size = 0;
-    if (!file.Size(size))
-        throw platform::Error("Cannot open file " + path);
-    if (!file.ReplaceTail(size, record))
+    if (!file.AppendAsOneChange(record))
         throw platform::Error("Cannot create file " + path);
     // The record is on the disk: a failing close can no longer take it back.
     file.Close();
@@ -147,7 +144,9 @@ bool FirstMarkBefore(File& file, std::int64_t end, std::optional<std::int64_t>& 
 // kill that the next writer mends, takes back all of it and puts the marks back, so that no
 // torn line is left for the next rule to be glued to. A mark with anything after it stays
 // where it is, with all that follows; the block goes after the last byte, and the caller
-// learns where the first mark stands.
+// learns where the first mark stands. What a program that takes no lock adds while the file
+// is looked through is kept: without closing marks nothing is cut, and closing marks are cut
+// only once a look found the file ending where it did when the look began.
 RuleAdded AppendTextBlock(const std::string& path, const std::vector<std::string>& lines)
 {
     File file = File::Open(path, File::Access::ReadWrite, File::Share::Read, platform::files::kLockWait);
@@ -157,14 +156,22 @@ RuleAdded AppendTextBlock(const std::string& path, const std::vector<std::string
     RuleAdded added{path, std::nullopt};
     std::int64_t size = 0;
     std::int64_t start = 0;
-    if (!file.Size(size) || !StartOfClosingMarks(file, size, start) ||
-        !FirstMarkBefore(file, start, added.endOfFileMark))
-        ThrowTextFileError(file, path);
+    bool stood = false;
+    platform::files::RetryWhileLocked(platform::files::kLockWait, [&] {
+        std::int64_t after = 0;
+        if (!file.Size(size) || !StartOfClosingMarks(file, size, start) ||
+            !FirstMarkBefore(file, start, added.endOfFileMark) || !file.Size(after))
+            ThrowTextFileError(file, path);
+        stood = start == size || after == size;
+        return stood;
+    });
+    if (!stood)
+        throw FileInUse(path);
 
     std::string block;
     for (const std::string& line : lines)
         block += line + "\r\n";
-    if (!file.ReplaceTail(start, block))
+    if (!(start == size ? file.AppendAsOneChange(block) : file.ReplaceTail(start, block)))
         ThrowTextFileError(file, path);
     // The block is on the disk: a failing close can no longer take it back.
     file.Close();

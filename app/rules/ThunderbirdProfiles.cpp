@@ -211,18 +211,32 @@ std::vector<std::string> ProfilesOfAccount(const std::string& accountFolder, con
     std::vector<std::string> profiles;
     AddProfilesAbove(accountFolder, profiles);
     AddProfilesAbove(platform::files::RealPath(accountFolder), profiles);
-    if (!profiles.empty())
-        return profiles;
     std::vector<std::string> lines;
     unsigned error = 0;
     if (!platform::files::LoadTextLines(home + "/profiles.ini", lines, error))
         return profiles;
+    std::vector<std::string> listed;
     for (const IniSection& section : ParseIni(lines)) {
         if (!section.name.starts_with("Profile"))
             continue;
         std::string profile = FolderOfProfile(section.values, home);
         if (!profile.empty())
-            profiles.push_back(std::move(profile));
+            listed.push_back(std::move(profile));
+    }
+    // A folder above named Mail proves no profile (~/Mail of another program, or the store
+    // that a profile's Mail links to): unless one of those found is a listed profile, the
+    // folder could be any listed profile's.
+    const auto isListed = [&listed](const std::string& profile) {
+        const std::string real = platform::files::RealPath(profile);
+        return std::any_of(listed.begin(), listed.end(), [&](const std::string& one) {
+            return one == profile || (!real.empty() && platform::files::RealPath(one) == real);
+        });
+    };
+    if (std::none_of(profiles.begin(), profiles.end(), isListed)) {
+        for (std::string& profile : listed) {
+            if (std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
+                profiles.push_back(std::move(profile));
+        }
     }
     return profiles;
 }

@@ -35,7 +35,8 @@ bool InAccountsOfAProfile(const std::string& folder);
 // The profiles whose Thunderbird writes this account's filters: those it lies in, for a
 // folder in a Mail/ or ImapMail/ (each folder above it that holds one, as the path is written
 // and where its links really lead); for a folder kept elsewhere (an account's own local
-// directory), which could be any profile's, every profile that profiles.ini in `home` lists.
+// directory), which could be any profile's, every profile that profiles.ini in `home` lists,
+// and so for a folder in a Mail/ or ImapMail/ when no folder above it is a listed profile.
 std::vector<std::string> ProfilesOfAccount(const std::string& accountFolder,
                                            const std::string& home = ThunderbirdHome());
 

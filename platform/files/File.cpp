@@ -384,9 +384,20 @@ bool File::Flush()
 
 bool File::ReplaceTail(std::int64_t start, std::string_view bytes)
 {
+    return ReplaceTailFrom(start, bytes);
+}
+
+bool File::AppendAsOneChange(std::string_view bytes)
+{
+    return ReplaceTailFrom(std::nullopt, bytes);
+}
+
+bool File::ReplaceTailFrom(std::optional<std::int64_t> from, std::string_view bytes)
+{
     std::int64_t size = 0;
     if (!Size(size))
         return false;
+    const std::int64_t start = from.value_or(size);
     tailnote::Note note{start, std::string(bytes), {}};
     if (start < size && !ReadAt(start, static_cast<std::size_t>(size - start), note.removed))
         return false;

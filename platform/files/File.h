@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,10 @@ public:
     // the next writer that opens the file takes the change back (TailNote.h). For a writer that
     // keeps other writers out (Share::None or Share::Read).
     bool ReplaceTail(std::int64_t start, std::string_view bytes);
+    // The same from the end of the file as it stands when the change begins, so that nothing
+    // is cut: what a writer that takes no lock has added since the caller last looked stays
+    // before `bytes`.
+    bool AppendAsOneChange(std::string_view bytes);
     // Reports a failure that close() itself reports; the File is closed either way. Every call
     // on a File that is not open gives kInvalidHandle.
     bool Close();
@@ -80,6 +85,8 @@ private:
     // A writer that shares reading owns the bytes from lockStart_ on; this moves the start
     // down to `offset` before those bytes are changed.
     bool OwnFrom(std::int64_t offset);
+    // ReplaceTail; from the end as it stands when `start` is none.
+    bool ReplaceTailFrom(std::optional<std::int64_t> start, std::string_view bytes);
     // Takes back what a writer killed in the middle of ReplaceTail left of its change.
     void TakeBackTornChange();
 

@@ -50,6 +50,9 @@ SecretFileRead ReadSecretLine(const std::string& hostPath, std::string& secret)
     do
         fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
+    // A socket, or a device that no driver serves, cannot be opened at all: no file either.
+    if (fd < 0 && errno == ENXIO)
+        return Refused(SecretFileProblem::NotAFile);
     if (fd < 0)
         return Refused(SecretFileProblem::CannotOpen, FileErrorFromErrno(errno));
     const Descriptor file(fd);

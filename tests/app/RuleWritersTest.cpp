@@ -8,6 +8,7 @@
 #include "tests/support/WinePrefix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -457,6 +458,46 @@ TEST_P(TextRuleWriter, WhatADeadWriterCutIsPutBackExactly)
         EXPECT_EQ(Run(), "");
         EXPECT_EQ(ReadFile(HostFile()), file.kept + GetParam().rule);
     }
+}
+
+// A program that takes no lock may add to the file while the writer looks through it for
+// marks: every line it adds stays, in its order, and the block comes whole after some of them.
+TEST_P(TextRuleWriter, WhatAProgramWithoutLocksAddsMeanwhileStays)
+{
+    // Long enough to look through that the other program adds lines meanwhile.
+    const std::string before = std::string(8 << 20, 'x') + "\x1a" + "rule B\r\n";
+    WriteFile(HostFile(), before);
+    std::atomic<bool> stop = false;
+    std::atomic<int> lines = 0;
+    std::thread other([&] {
+        const int fd = ::open(HostFile().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        for (int line = 0; !stop; ++line) {
+            const std::string text = "other " + std::to_string(line) + "\r\n";
+            if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+                break;
+            lines = line + 1;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        ::close(fd);
+    });
+    while (lines == 0)
+        std::this_thread::yield();
+    const std::string message = Run();
+    stop = true;
+    other.join();
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(added_.endOfFileMark, 8 << 20);
+
+    std::string after = ReadFile(HostFile());
+    ASSERT_EQ(after.substr(0, before.size()), before);
+    after.erase(0, before.size());
+    const std::size_t block = after.find(GetParam().rule);
+    ASSERT_NE(block, std::string::npos);
+    after.erase(block, GetParam().rule.size());
+    std::string expected;
+    for (int line = 0; line < lines; ++line)
+        expected += "other " + std::to_string(line) + "\r\n";
+    EXPECT_EQ(after, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, TextRuleWriter, testing::Values(kEudora, kNetscape),

@@ -148,6 +148,15 @@ TEST_F(ThunderbirdRuleTest, RunningThunderbirdRefusesAndTouchesNothing)
     WriteFile(home_ / ".thunderbird/profiles.ini", "[Profile0]\nIsRelative=1\nPath=x.default\n");
     EXPECT_EQ(Run("spam@example.org", custom), refused);
     EXPECT_EQ(ReadFile(custom + "/msgFilterRules.dat"), kHeader + kFilter);
+    // So is one that lies in a folder named Mail that is no listed profile's: another
+    // program's ~/Mail, or the store that the profile's Mail links to, given where it is.
+    const std::string disk = home_ / "disk";
+    ASSERT_EQ(::symlink((disk + "/Mail").c_str(), (profile_ + "/Mail").c_str()), 0);
+    for (const std::string& store : {home_ / "Mail/Local Folders", disk + "/Mail/Local Folders"}) {
+        WriteFile(store + "/Inbox.msf", "");
+        EXPECT_EQ(Run("spam@example.org", store), refused) << store;
+        EXPECT_FALSE(testsupport::PathExists(store + "/msgFilterRules.dat")) << store;
+    }
 
     // A lock link left by a Thunderbird that is gone keeps nothing out.
     std::filesystem::remove(lock);

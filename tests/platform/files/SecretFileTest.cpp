@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace platform::files {
 namespace {
@@ -57,6 +60,13 @@ TEST_F(SecretFileTest, RefusesWhatIsNoPrivateSmallFileOfText)
 {
     const std::string fifo = folder_ / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = folder_ / "socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::chmod(socketPath.c_str(), 0600);
     const struct {
         std::string path;
         SecretFileProblem expected;
@@ -64,6 +74,7 @@ TEST_F(SecretFileTest, RefusesWhatIsNoPrivateSmallFileOfText)
         {"/dev/zero", SecretFileProblem::NotAFile},
         {"/dev/null", SecretFileProblem::NotAFile},
         {fifo, SecretFileProblem::NotAFile},
+        {socketPath, SecretFileProblem::NotAFile},
         {folder_.path(), SecretFileProblem::NotAFile},
         {Private("large", std::string(4097, 'p')), SecretFileProblem::TooLarge},
         {Private("huge", std::string(50 * 1024 * 1024, 'p')), SecretFileProblem::TooLarge},
@@ -84,6 +95,7 @@ TEST_F(SecretFileTest, RefusesWhatIsNoPrivateSmallFileOfText)
         EXPECT_EQ(read.problem, row.expected) << row.path;
         EXPECT_EQ(secret_, "") << row.path;
     }
+    ::close(listener);
 }
 
 TEST_F(SecretFileTest, AMissingFileCannotBeOpened)
