@@ -563,9 +563,12 @@ void ManageSieve::SendCommand(const std::string& command, const std::string& sho
     if (Stopped())
         return;
     RaiseInfo(SieveInfo::Sending, shown.empty() ? command : shown);
-    std::string wire = command + "\r\n";
+    // It may carry the login: made in one buffer of its full size, so that no copy of it is
+    // freed unwiped on the way, and wiped once out.
+    std::string wire;
+    wire.reserve(command.size() + 2);
+    wire.append(command).append("\r\n");
     Transmit(wire.data(), wire.size());
-    // It may carry the login.
     platform::secrets::Wipe(wire);
 }
 
