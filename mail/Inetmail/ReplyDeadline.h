@@ -3,6 +3,7 @@
 #include "platform/messages/MessageTypes.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace mail {
@@ -32,6 +33,16 @@ private:
     platform::messages::HWND window_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     bool running_ = false;
+};
+
+// Counts the application's handlers running while it lives: their time (a box left open, say)
+// is the user's, not the server's, so a deadline that falls due meanwhile starts again.
+struct InHandler {
+    explicit InHandler(std::int32_t& depth) : depth(depth) { ++depth; }
+    ~InHandler() { --depth; }
+    InHandler(const InHandler&) = delete;
+    InHandler& operator=(const InHandler&) = delete;
+    std::int32_t& depth;
 };
 
 } // namespace mail

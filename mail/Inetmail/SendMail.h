@@ -295,11 +295,6 @@ private:
     ReplyDeadline Deadline{[this] { HandleReplyTimeout(); }};
     // Handlers of the application now running: their time is not the server's.
     std::int32_t HandlerDepth = 0;
-    struct InHandler {
-        explicit InHandler(std::int32_t& depth) : depth(depth) { ++depth; }
-        ~InHandler() { --depth; }
-        std::int32_t& depth;
-    };
 
     // From the reply to DATA until the terminating "." the bytes sent pass this filter.
     bool InData = false;

@@ -186,11 +186,6 @@ private:
     ReplyDeadline deadline_{[this] { HandleReplyTimeout(); }};
     // Handlers of the application now running: their time is not the server's.
     std::int32_t handlers_ = 0;
-    struct InHandler {
-        explicit InHandler(std::int32_t& depth) : depth(depth) { ++depth; }
-        ~InHandler() { --depth; }
-        std::int32_t& depth;
-    };
     net::TlsLink tls_{[this](const char* bytes, std::size_t count) {
         TransmitRaw(bytes, count);
         return !Stopped();
