@@ -274,7 +274,7 @@ void SendMail::ProcessReply(const std::string& line)
         SendLine("QUIT");
         break;
     case kWaitQuit:
-        EndAfterGoodbye();
+        EndAfterQuit(true);
         break;
     default:
         break;
@@ -335,28 +335,19 @@ void SendMail::EndWithoutRecipients()
     CancelSend();
 }
 
-void SendMail::EndAfterQuit()
+void SendMail::EndAfterQuit(bool goodbyeTaken)
 {
-    // The server has the message; a goodbye refused, reset or cut short changes nothing.
+    // The server has the message; a goodbye refused, reset or cut short changes nothing. After
+    // a goodbye taken the line is closed here: RFC 5321 4.1.1.10 has the server close it, and
+    // one that keeps it open must not hold the send until the dialogue's guard gives it up.
+    // The application sees that end as it would have seen the server's close.
     if (Stopped())
         return;
     ConnectionLost = true;
     Close();
     DropTls();
-    PostDone();
-}
-
-void SendMail::EndAfterGoodbye()
-{
-    // RFC 5321 4.1.1.10 has the server close after its reply; one that keeps the line open
-    // must not hold the send until the dialogue's guard gives it up. The application sees
-    // the end as it would have seen the server's close.
-    if (Stopped())
-        return;
-    ConnectionLost = true;
-    Close();
-    DropTls();
-    RaiseInfo(Info_Disconnected, {});
+    if (goodbyeTaken)
+        RaiseInfo(Info_Disconnected, {});
     PostDone();
 }
 

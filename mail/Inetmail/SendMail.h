@@ -205,10 +205,9 @@ private:
     void AnnounceNextRecipient();
     // Every recipient was refused: no message to send.
     void EndWithoutRecipients();
-    // Ends a send whose message the server has, however the goodbye went.
-    void EndAfterQuit();
-    // The server answered QUIT: the send ends here, whether or not it closes the line.
-    void EndAfterGoodbye();
+    // Ends a send whose message the server has, however the goodbye went; `goodbyeTaken` when
+    // the server answered QUIT, and the line is closed here whether or not the server closes it.
+    void EndAfterQuit(bool goodbyeTaken = false);
 
     // The envelope (Envelope.cpp). Every mailbox of the send is checked before it connects;
     // false when one is not a mailbox, and the send has been ended.
