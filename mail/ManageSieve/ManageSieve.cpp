@@ -492,11 +492,12 @@ void ManageSieve::SendAuthenticate()
     // A quoted string holds no more than 1024 characters; a longer login goes as a literal.
     // Every buffer that holds the login is wiped once the command is out.
     std::string response = PlainResponse(user_, password_);
+    const platform::secrets::WipeOnExit wipeResponse(response);
     std::string argument = ProtocolString(response);
+    const platform::secrets::WipeOnExit wipeArgument(argument);
     std::string command = "AUTHENTICATE \"PLAIN\" " + argument;
+    const platform::secrets::WipeOnExit wipeCommand(command);
     SendCommand(command, std::string("AUTHENTICATE \"PLAIN\" ") + kHiddenCredentials);
-    for (std::string* secret : {&response, &argument, &command})
-        platform::secrets::Wipe(*secret);
 }
 
 void ManageSieve::AfterScriptList()
