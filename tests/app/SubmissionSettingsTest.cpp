@@ -15,6 +15,7 @@
 #include "tests/e2e/MailPeers.h"
 #include "tests/e2e/TestCertificates.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/InChild.h"
 #include "tests/support/MemoryKeyring.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -27,8 +28,6 @@
 #include <filesystem>
 #include <functional>
 #include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -230,12 +229,8 @@ private:
 // found: 0 when nothing of a password was in a process that could dump.
 int InChild(const std::function<int()>& check)
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(::prctl(PR_SET_DUMPABLE, 1) != 0 || ::prctl(PR_GET_DUMPABLE) != 1 ? 10 : check());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+    return testsupport::ExitStatusInChild(
+        [&] { return ::prctl(PR_SET_DUMPABLE, 1) != 0 || ::prctl(PR_GET_DUMPABLE) != 1 ? 10 : check(); });
 }
 
 TEST(PasswordKeeper, NoCoreFileCanHoldAPasswordFromTheFirstOneReadOrTypedOn)
