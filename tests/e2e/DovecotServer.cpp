@@ -191,7 +191,9 @@ std::string DovecotServer::CompileProblem(const std::string& script) const
     Write(check + "/script.sieve", script);
     const Finished run =
         RunToEnd(kSieveCompiler, {"-c", folder_ + "/dovecot.conf", check + "/script.sieve", check + "/script.svbin"});
-    return run.status == 0 ? std::string() : "sievec exited with " + std::to_string(run.status) + ": " + run.out + run.err;
+    if (run.status == 0)
+        return {};
+    return "sievec exited with " + std::to_string(run.status) + ": " + run.out + run.err;
 }
 
 std::string DovecotServer::Deliver(const std::string& user, const std::string& message) const
@@ -204,8 +206,11 @@ std::string DovecotServer::Deliver(const std::string& user, const std::string& m
     Write(incoming + "/message.eml", message);
     if (!GiveToMailUser(incoming))
         return "cannot hand " + incoming + " to the mail user";
-    const Finished run = RunToEnd(kDelivery, {"-c", folder_ + "/dovecot.conf", "-d", user, "-p", incoming + "/message.eml"});
-    return run.status == 0 ? std::string() : "dovecot-lda exited with " + std::to_string(run.status) + ": " + run.out + run.err;
+    const Finished run =
+        RunToEnd(kDelivery, {"-c", folder_ + "/dovecot.conf", "-d", user, "-p", incoming + "/message.eml"});
+    if (run.status == 0)
+        return {};
+    return "dovecot-lda exited with " + std::to_string(run.status) + ": " + run.out + run.err;
 }
 
 std::vector<std::string> DovecotServer::Inbox(const std::string& user) const

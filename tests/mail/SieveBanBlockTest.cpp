@@ -307,7 +307,8 @@ const std::vector<RemovalCase> kRemovals = {
      "keep;\n" + kBegin + "\r\nif address :is \"from\" [\"x@a\", \"y@b\"] {\n    discard;\r\n    stop;\n}\n" + kEnd +
          "\r\nstop;\n",
      {"x@a"},
-     "keep;\n" + kBegin + "\r\nif address :is \"from\" [\"y@b\"] {\n    discard;\r\n    stop;\n}\n" + kEnd + "\r\nstop;\n",
+     "keep;\n" + kBegin + "\r\nif address :is \"from\" [\"y@b\"] {\n    discard;\r\n    stop;\n}\n" + kEnd +
+         "\r\nstop;\n",
      {"x@a"}, {}},
     {"ABlockEndingTheScriptStaysWithoutALineEnd", "keep;\r\n" + WithoutLastLineEnd(Block("\"x@a\", \"y@b\"")),
      {"y@b"}, "keep;\r\n" + WithoutLastLineEnd(Block("\"x@a\"")), {"y@b"}, {}},
@@ -338,8 +339,10 @@ TEST(SieveBanBlock, AScriptWhoseBlockCannotBeReadIsLeftWithItsProblem)
     for (const auto& [script, problem] : std::vector<std::pair<std::string, std::string>>{
              {kBegin + "\r\nif address :is \"from\" [\"a@x\"] { discard; stop; }\r\n" + kEnd + "\r\n",
               "Lines 1 to 3: Gorvane's block has been changed, so its addresses cannot be read"},
-             {Block("\"a@x\"", "\n") + "keep;\n" + Block("\"b@x\"", "\n"), "Line 8: Gorvane's block begins a second time"},
-             {Block("\"a@x\"") + "require \"fileinto;\r\n", "Line 7: a quoted string begins on this line and never ends"},
+             {Block("\"a@x\"", "\n") + "keep;\n" + Block("\"b@x\"", "\n"),
+              "Line 8: Gorvane's block begins a second time"},
+             {Block("\"a@x\"") + "require \"fileinto;\r\n",
+              "Line 7: a quoted string begins on this line and never ends"},
          }) {
         const UnbanEdit edit = RemoveFromBlock(script, {"a@x"});
         EXPECT_EQ(edit.problem, problem);
