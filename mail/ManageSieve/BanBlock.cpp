@@ -97,6 +97,9 @@ struct Found {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t lines = 0;
+    // The addresses of the list line, between its brackets.
+    std::size_t listBegin = 0;
+    std::size_t listEnd = 0;
     std::vector<std::string> banned;
 };
 
@@ -154,6 +157,11 @@ Found FindBlock(std::string_view script)
     if (!ReadBody(script.substr(bodyBegin, last.piece.begin - bodyBegin), found.banned))
         return Fail("Lines " + std::to_string(first.piece.line) + " to " + std::to_string(last.piece.line) +
                     ": Gorvane's block has been changed, so its addresses cannot be read");
+    found.listBegin = bodyBegin + kListHead.size();
+    std::size_t listLineEnd = script.find('\n', bodyBegin);
+    if (script[listLineEnd - 1] == '\r')
+        --listLineEnd;
+    found.listEnd = listLineEnd - kListTail.size();
     found.begin = first.piece.begin;
     found.end = script.find('\n', last.piece.end);
     if (found.end != std::string_view::npos) {
@@ -252,12 +260,18 @@ std::string LineEnd(const std::string& script)
     return "\r\n";
 }
 
-std::string BlockText(const std::vector<std::string>& addresses, const std::string& eol)
+std::string ListText(const std::vector<std::string>& addresses)
 {
     std::string list;
     for (const std::string& address : addresses)
         list += (list.empty() ? "" : ", ") + SieveQuoted(address);
-    std::string text = std::string(kBlockBegin) + eol + std::string(kListHead) + list + std::string(kListTail) + eol;
+    return list;
+}
+
+std::string BlockText(const std::vector<std::string>& addresses, const std::string& eol)
+{
+    std::string text = std::string(kBlockBegin) + eol + std::string(kListHead) + ListText(addresses) +
+                       std::string(kListTail) + eol;
     for (const std::string_view line : kBodyTail)
         text += std::string(line) + eol;
     return text + kBlockEnd + eol;
@@ -337,6 +351,33 @@ BanEdit AddToBlock(const std::string& script, const std::vector<std::string>& ad
         block.insert(0, rest.back() == '\r' ? "\r\n" : eol);
     }
     edit.script = rest.substr(0, place.at) + block + rest.substr(place.at);
+    return edit;
+}
+
+UnbanEdit RemoveFromBlock(const std::string& script, const std::vector<std::string>& addresses)
+{
+    UnbanEdit edit;
+    edit.script = script;
+    const Found found = FindBlock(script);
+    if (!found.problem.empty()) {
+        edit.problem = found.problem;
+        return edit;
+    }
+    std::vector<std::string> kept;
+    for (const std::string& banned : found.banned)
+        (Listed(addresses, banned) ? edit.removed : kept).push_back(banned);
+    for (const std::string& address : addresses)
+        if (!Listed(found.banned, address) && !Listed(edit.absent, address))
+            edit.absent.push_back(address);
+    if (edit.removed.empty())
+        return edit;
+    if (kept.empty()) {
+        // The block with the line end it brought: the user's bytes as they were before it.
+        edit.script = script.substr(0, found.begin) + script.substr(found.end);
+        return edit;
+    }
+    // Only the list changes, so every other byte of the block stays as it stood.
+    edit.script = script.substr(0, found.listBegin) + ListText(kept) + script.substr(found.listEnd);
     return edit;
 }
 

@@ -63,4 +63,20 @@ struct BanEdit {
 // script as it was, with the problem.
 BanEdit AddToBlock(const std::string& script, const std::vector<std::string>& addresses);
 
+struct UnbanEdit {
+    std::string script;
+    // The block's addresses that were taken out, as the block held them.
+    std::vector<std::string> removed;
+    // The addresses asked for that the block did not hold, each once.
+    std::vector<std::string> absent;
+    // Why the script was left as it was: SplitBlock does not understand it. Empty otherwise.
+    std::string problem;
+};
+
+// The script with `addresses` taken out of its block, compared as AddToBlock compares them.
+// The rest of the block stays byte for byte but for its list; when its last address goes, the
+// block goes whole with the line end it owns, leaving the script as it was before the first
+// ban. An address the block does not hold changes nothing and is reported in `absent`.
+UnbanEdit RemoveFromBlock(const std::string& script, const std::vector<std::string>& addresses);
+
 } // namespace mail::sieve

@@ -96,6 +96,21 @@ void ManageSieve::HandleReplyTimeout()
 
 void ManageSieve::Ban(const std::vector<std::string>& addresses)
 {
+    Queue(Action::Ban, addresses);
+}
+
+void ManageSieve::ListBans()
+{
+    Queue(Action::ListBans, {});
+}
+
+void ManageSieve::Unban(const std::vector<std::string>& addresses)
+{
+    Queue(Action::Unban, addresses);
+}
+
+void ManageSieve::Queue(Action action, const std::vector<std::string>& addresses)
+{
     for (const std::string& address : addresses) {
         if (const std::string problem = AddressProblem(address); !problem.empty()) {
             if (OnError)
@@ -104,10 +119,15 @@ void ManageSieve::Ban(const std::vector<std::string>& addresses)
         }
     }
     if (busy_) {
-        waiting_.insert(waiting_.end(), addresses.begin(), addresses.end());
+        // Requests of one kind asked for one after another go in one session; a different
+        // kind waits for its own, so that they are done in the order asked.
+        if (!waiting_.empty() && waiting_.back().action == action)
+            waiting_.back().addresses.insert(waiting_.back().addresses.end(), addresses.begin(), addresses.end());
+        else
+            waiting_.push_back({action, addresses});
         return;
     }
-    addresses_ = addresses;
+    request_ = {action, addresses};
     Begin();
 }
 
@@ -124,6 +144,7 @@ void ManageSieve::Begin()
     scriptName_.clear();
     script_.clear();
     edited_.clear();
+    banned_.clear();
     reader_ = ResponseReader();
     certificate_ = {};
     tls_.Drop();
@@ -427,7 +448,7 @@ void ManageSieve::TakeResponse(const Response& response)
             Fail(SieveError::UnexpectedResponse, "GETSCRIPT: an OK without the script", true);
             return;
         }
-        StoreEdited();
+        AfterScript();
         return;
     case Step::CheckScript:
         if (!ok) {
@@ -502,28 +523,74 @@ void ManageSieve::SendAuthenticate()
 
 void ManageSieve::AfterScriptList()
 {
+    if (activeScript_.empty() && request_.action != Action::Ban) {
+        // Without an active script no ban of the program's acts on the user's mail; one in an
+        // inactive script is left for a later ban to activate.
+        RaiseInfo(SieveInfo::NoActiveScript, user_);
+        if (!Stopped())
+            Logout();
+        return;
+    }
     // The active script is the user's; without one, a script of the program's own, which an
     // earlier session may have stored already.
     scriptName_ = activeScript_.empty() ? std::string(kNewScriptName) : activeScript_;
     if (activeScript_.empty() && !ownScriptListed_) {
-        StoreEdited();
+        AfterScript();
         return;
     }
     SetStep(Step::GetScript);
     SendCommand("GETSCRIPT " + ProtocolString(scriptName_));
 }
 
-void ManageSieve::StoreEdited()
+ManageSieve::ScriptEdit ManageSieve::EditedScript() const
 {
-    const BanEdit edit = AddToBlock(script_, addresses_);
+    ScriptEdit edit;
+    if (request_.action == Action::Ban) {
+        BanEdit ban = AddToBlock(script_, request_.addresses);
+        edit.problem = std::move(ban.problem);
+        edit.script = std::move(ban.script);
+        edit.changed = !ban.added.empty();
+        if (!edit.changed) {
+            edit.untouchedInfo = SieveInfo::AlreadyBanned;
+            edit.untouched = Joined(request_.addresses);
+        }
+        return edit;
+    }
+    UnbanEdit unban = RemoveFromBlock(script_, request_.addresses);
+    edit.problem = std::move(unban.problem);
+    edit.script = std::move(unban.script);
+    edit.changed = !unban.removed.empty();
+    if (!unban.absent.empty()) {
+        edit.untouchedInfo = SieveInfo::NotBanned;
+        edit.untouched = Joined(unban.absent);
+    }
+    return edit;
+}
+
+void ManageSieve::AfterScript()
+{
+    if (request_.action == Action::ListBans) {
+        BlockSplit split = SplitBlock(script_);
+        if (!split.problem.empty()) {
+            Fail(SieveError::ScriptNotUnderstood, split.problem, true);
+            return;
+        }
+        banned_ = std::move(split.banned);
+        Logout();
+        return;
+    }
+    const ScriptEdit edit = EditedScript();
     if (!edit.problem.empty()) {
         Fail(SieveError::ScriptNotUnderstood, edit.problem, true);
         return;
     }
-    if (edit.added.empty()) {
-        RaiseInfo(SieveInfo::AlreadyBanned, Joined(addresses_));
-        if (!Stopped())
-            Activate();
+    if (edit.untouchedInfo) {
+        RaiseInfo(*edit.untouchedInfo, edit.untouched);
+        if (Stopped())
+            return;
+    }
+    if (!edit.changed) {
+        Activate();
         return;
     }
     edited_ = edit.script;
@@ -648,7 +715,8 @@ void ManageSieve::HandleDone(msg::Message& message)
     if (OnDone)
         OnDone(this);
     if (!busy_ && !waiting_.empty()) {
-        addresses_ = std::exchange(waiting_, {});
+        request_ = std::move(waiting_.front());
+        waiting_.erase(waiting_.begin());
         Begin();
     }
     // No session follows that would need it.

@@ -9,18 +9,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-// ManageSieve: adds senders to the Sieve script that a mail server runs for the user, through
-// the server's ManageSieve service (RFC 5804), driven by the socket component's window messages.
-// A session reads the capabilities, turns TLS on, logs in with PLAIN (never over a connection
-// that is not encrypted), fetches the active script, adds the addresses to Gorvane's block in
-// it, has the server check it and stores it under its own name, still active. With no active
-// script it makes one named "gorvane" and activates it. A script the server refuses leaves the
-// stored one as it was, and so does one that the block editor does not understand. A server
-// that breaks the protocol, trickles or floods ends the session before anything is stored.
-// Nothing here touches a window or throws to the application.
+// ManageSieve: adds senders to the Sieve script that a mail server runs for the user, lists them
+// and takes them out again, through the server's ManageSieve service (RFC 5804), driven by the
+// socket component's window messages. A session reads the capabilities, turns TLS on, logs in
+// with PLAIN (never over a connection that is not encrypted), fetches the active script and
+// then, as asked: adds the addresses to Gorvane's block in it, or takes them out, has the
+// server check it and stores it under its own name, still active; or only reads the block's
+// addresses. With no active script a ban makes one named "gorvane" and activates it; there is
+// nothing to list or take out then. A script the server refuses leaves the stored one as it
+// was, and so does one that the block editor does not understand. A server that breaks the
+// protocol, trickles or floods ends the session before anything is stored. Nothing here
+// touches a window or throws to the application.
 namespace mail::sieve {
 
 enum class SieveInfo {
@@ -31,6 +34,8 @@ enum class SieveInfo {
     ScriptStored,  // the script's name
     Activated,     // the script's name
     AlreadyBanned, // the addresses (comma-separated) that the block held already
+    NotBanned,     // the addresses (comma-separated) to take out that the block did not hold
+    NoActiveScript, // the user name: no script is active, so no ban acts and none is taken out
 };
 
 enum class SieveError {
@@ -74,18 +79,36 @@ public:
     // application's handlers does not count. 0 waits for ever.
     void setTimeoutReply(std::int32_t seconds) { timeoutReply_ = seconds; }
 
+    // What a session does with the active script.
+    enum class Action {
+        Ban,      // adds addresses to the block
+        ListBans, // reads the block's addresses into Banned(); stores nothing
+        Unban,    // takes addresses out of the block
+    };
+
     // Starts a session that adds the addresses to the block. While one runs, they wait for it to
     // end and go in the next. An address that cannot go into a script is refused at once with
     // NotAnAddress, and then no session starts and no OnDone follows.
     void Ban(const std::vector<std::string>& addresses);
+    // Starts a session that reads the addresses of the block, waiting as Ban does.
+    void ListBans();
+    // Starts a session that takes the addresses out of the block (compared as the block
+    // compares them), waiting and refusing as Ban does. Those it did not hold are reported
+    // with NotBanned; when none is taken out nothing is stored.
+    void Unban(const std::vector<std::string>& addresses);
     // Ends the running session at once, without a goodbye.
     void Cancel();
     bool Busy() const { return busy_; }
 
     // The certificate of the last handshake, for the user to judge after CertificateUntrusted.
     const net::CertificateInfo& ServerCertificate() const { return certificate_; }
-    // The script the last session worked on.
+    // The script the last session worked on; empty when there was none to list or unban.
     const std::string& ScriptName() const { return scriptName_; }
+    // What the running session does, or the ended one did, until the next begins.
+    Action CurrentAction() const { return request_.action; }
+    // The block's addresses as the last ListBans read them, in order; none when the session
+    // failed, no script was active or its block held none. Read at OnDone.
+    const std::vector<std::string>& Banned() const { return banned_; }
 
     std::function<void(QObject* sender, SieveInfo info, const std::string& text)> OnInfo;
     std::function<void(QObject* sender, SieveError error, const std::string& text)> OnError;
@@ -120,6 +143,21 @@ protected:
     void LookupDone() override;
 
 private:
+    struct Request {
+        Action action = Action::Ban;
+        std::vector<std::string> addresses;
+    };
+
+    // What an edit of the script comes to, whichever the action.
+    struct ScriptEdit {
+        std::string problem;
+        std::string script;
+        bool changed = false;
+        // The info that tells of the addresses the edit left as they were, when it does.
+        std::optional<SieveInfo> untouchedInfo;
+        std::string untouched;
+    };
+
     struct Capabilities {
         bool startTls = false;
         bool version = false; // RFC 5804's version 1.0, which has CHECKSCRIPT
@@ -127,6 +165,7 @@ private:
     };
 
     void SetStep(Step step);
+    void Queue(Action action, const std::vector<std::string>& addresses);
     void Begin();
     void HandleConnect();
     void HandleRead();
@@ -141,7 +180,8 @@ private:
     void AfterCapabilities();
     void SendAuthenticate();
     void AfterScriptList();
-    void StoreEdited();
+    void AfterScript();
+    ScriptEdit EditedScript() const;
     void PutScript();
     void Activate();
     void Logout();
@@ -170,8 +210,9 @@ private:
     bool stopped_ = false;
     bool reading_ = false;
     Step step_ = Step::Idle;
-    std::vector<std::string> addresses_;
-    std::vector<std::string> waiting_;
+    Request request_;
+    std::vector<Request> waiting_;
+    std::vector<std::string> banned_;
     Capabilities capabilities_;
     std::size_t scriptsListed_ = 0;
     bool ownScriptListed_ = false;

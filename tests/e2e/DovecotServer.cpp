@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kDovecot = "/usr/sbin/dovecot";
 constexpr const char* kDoveadm = "/usr/bin/doveadm";
 constexpr const char* kSieveTest = "/usr/bin/sieve-test";
+constexpr const char* kSieveCompiler = "/usr/bin/sievec";
+constexpr const char* kDelivery = "/usr/lib/dovecot/dovecot-lda";
 // The mail user: no user of the test machine's own.
 constexpr const char* kMailId = "65534";
 
@@ -62,6 +64,8 @@ std::string Configuration(const std::string& folder, const std::string& certific
            "service managesieve-login {\n  inet_listener sieve {\n    address = 127.0.0.1\n    port = " +
            std::to_string(DovecotServer::kPort) + "\n  }\n}\n"
            "service anvil {\n  chroot =\n}\n"
+           "postmaster_address = postmaster@example.org\n"
+           "protocol lda {\n  mail_plugins = $mail_plugins sieve\n}\n"
            "plugin {\n  sieve = file:~/sieve;active=~/.dovecot.sieve\n}\n";
 }
 
@@ -75,7 +79,7 @@ std::string DovecotServer::WhyItCannotRun()
     unsigned long inside = 1, outside = 1, count = 0;
     if (!(map >> inside >> outside >> count) || inside != 0 || outside != 0 || count < 65536)
         return "Dovecot needs root to start, and these tests run as root of a user namespace only";
-    for (const char* program : {kDovecot, kDoveadm, kSieveTest})
+    for (const char* program : {kDovecot, kDoveadm, kSieveTest, kSieveCompiler, kDelivery})
         if (!fs::exists(program))
             return std::string(program) + " is missing: scripts/install-deps.sh installs it";
     return {};
@@ -178,6 +182,46 @@ std::vector<std::string> DovecotServer::Actions(const std::string& script, const
         if (line.starts_with(" * "))
             actions.push_back(line);
     return actions;
+}
+
+std::string DovecotServer::CompileProblem(const std::string& script) const
+{
+    const std::string check = folder_ + "/compile";
+    fs::create_directories(check);
+    Write(check + "/script.sieve", script);
+    const Finished run =
+        RunToEnd(kSieveCompiler, {"-c", folder_ + "/dovecot.conf", check + "/script.sieve", check + "/script.svbin"});
+    if (run.status == 0)
+        return {};
+    return "sievec exited with " + std::to_string(run.status) + ": " + run.out + run.err;
+}
+
+std::string DovecotServer::Deliver(const std::string& user, const std::string& message) const
+{
+    // Where the mail user, whom delivery runs as, may read it.
+    const std::string incoming = folder_ + "/incoming";
+    fs::create_directories(incoming);
+    // Delivery links the file into the mailbox when it can: the next message is a file of its own.
+    fs::remove(incoming + "/message.eml");
+    Write(incoming + "/message.eml", message);
+    if (!GiveToMailUser(incoming))
+        return "cannot hand " + incoming + " to the mail user";
+    const Finished run =
+        RunToEnd(kDelivery, {"-c", folder_ + "/dovecot.conf", "-d", user, "-p", incoming + "/message.eml"});
+    if (run.status == 0)
+        return {};
+    return "dovecot-lda exited with " + std::to_string(run.status) + ": " + run.out + run.err;
+}
+
+std::vector<std::string> DovecotServer::Inbox(const std::string& user) const
+{
+    std::vector<std::string> messages;
+    for (const char* part : {"/Maildir/new", "/Maildir/cur"}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(Home(user) + part, error))
+            messages.push_back(Read(entry.path()));
+    }
+    return messages;
 }
 
 std::string DovecotServer::Log() const

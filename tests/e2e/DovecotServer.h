@@ -7,7 +7,8 @@
 // Debian's Dovecot with Pigeonhole as a real ManageSieve server: an instance of its own,
 // configured and started by the test in a folder of its own, listening on 127.0.0.1 only, TLS
 // required, users from a passwd file, each user's scripts in a folder under their home; and
-// Pigeonhole's sieve-test to judge what a stored script does with a message.
+// Pigeonhole's sieve-test to judge what a stored script does with a message, sievec to judge
+// whether it compiles, and Dovecot's local delivery to run the user's active script on mail.
 namespace e2e {
 
 class DovecotServer {
@@ -43,6 +44,15 @@ public:
     // and of its implicit keep, as " * discard" or " * store message in folder: INBOX"; the
     // first line is "error: ..." when it could not run.
     std::vector<std::string> Actions(const std::string& script, const std::string& message) const;
+
+    // Empty when sievec compiles the script; else its words.
+    std::string CompileProblem(const std::string& script) const;
+
+    // Delivers the message to the user as the mail server does, through the user's active
+    // script; empty on success, else dovecot-lda's words.
+    std::string Deliver(const std::string& user, const std::string& message) const;
+    // The messages the user's inbox holds, in no particular order.
+    std::vector<std::string> Inbox(const std::string& user) const;
 
     std::string Log() const;
 

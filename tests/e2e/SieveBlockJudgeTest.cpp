@@ -1,6 +1,6 @@
 // Scripts of the shapes that the block editor accepts, judged by Pigeonhole's sieve-test: the
 // edited script discards the banned sender before anything else, and does with other mail what
-// the user's script did.
+// the user's script did; a sender taken back out of the block fares as before the ban.
 #include "mail/ManageSieve/BanBlock.h"
 #include "tests/e2e/DovecotServer.h"
 #include "tests/e2e/TestCertificates.h"
@@ -92,6 +92,18 @@ TEST_P(SieveBlockJudgeTest, TheBannedSenderIsDiscardedAndOtherMailFaresAsBefore)
         EXPECT_THAT(before[0], testing::Not(testing::StartsWith("error"))) << before[0];
         EXPECT_EQ(server_->Actions(edit.script, Message("friend@good.example", subject)), before) << subject;
     }
+}
+
+TEST_P(SieveBlockJudgeTest, ASenderTakenBackFaresAsBeforeAndTheOtherIsStillDiscarded)
+{
+    const std::string& script = GetParam().script;
+    const mail::sieve::BanEdit ban = mail::sieve::AddToBlock(script, {"spammer@bad.example", "other@bad.example"});
+    ASSERT_EQ(ban.problem, "");
+    const mail::sieve::UnbanEdit unban = mail::sieve::RemoveFromBlock(ban.script, {"spammer@bad.example"});
+    ASSERT_EQ(unban.problem, "");
+    EXPECT_THAT(server_->Actions(unban.script, Message("other@bad.example", "lists")), ElementsAre(" * discard"));
+    EXPECT_EQ(server_->Actions(unban.script, Message("spammer@bad.example", "lists")),
+              server_->Actions(script, Message("spammer@bad.example", "lists")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SieveBlockJudgeTest, testing::ValuesIn(kShapes),

@@ -1,10 +1,12 @@
 // Bans through the ManageSieve client against Debian's Dovecot with Pigeonhole, started by the
-// test as root in a network of its own; what the stored scripts then do with mail is judged by
-// Pigeonhole's sieve-test.
+// test as root in a network of its own, listed and taken back again; what the stored scripts
+// then do with mail is judged by Pigeonhole's sieve-test and sievec, and by Dovecot's own
+// delivery.
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/PasswordKeeper.h"
+#include "mail/ManageSieve/BanBlock.h"
 #include "mail/ManageSieve/ManageSieve.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/ModalResult.h"
@@ -21,7 +23,9 @@
 #include <QPushButton>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -29,10 +33,12 @@ namespace {
 using e2e::DovecotServer;
 using mail::sieve::ManageSieve;
 using mail::sieve::SieveError;
+using mail::sieve::SieveInfo;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 const std::string kUserScript = "require [\"fileinto\"];\r\n"
                                 "# the user's own rule, from before\r\n"
@@ -75,7 +81,10 @@ public:
                                     {"bob", "bob's secret", {}},
                                     {"carol", "carol's secret", {"sieve_max_script_size=250"}},
                                     {"dave", "dave's secret", {}},
-                                    {"erin", "erin's secret", {}}});
+                                    {"erin", "erin's secret", {}},
+                                    {"frank", "frank's secret", {}},
+                                    {"grace", "grace's secret", {}},
+                                    {"heidi", "heidi's secret", {}}});
         if (!setupError.empty())
             return;
         server->PlaceScript("alice", "rules", kUserScript, true);
@@ -83,6 +92,9 @@ public:
         server->PlaceScript("bob", "mine", kBroken, true);
         server->PlaceScript("carol", "rules", kUserScript, true);
         server->PlaceScript("erin", "rules", kUserScript, true);
+        server->PlaceScript("frank", "rules", kUserScript, true);
+        // Bans of an earlier run in a script no longer active.
+        server->PlaceScript("heidi", "gorvane", mail::sieve::AddToBlock("", {"old@bad.example"}).script, false);
     }
     void TearDown() override
     {
@@ -114,9 +126,15 @@ protected:
             "SSL_CERT_FILE", DovecotEnvironment::instance->certificates.AuthorityFile());
     }
 
-    // One session as the program runs it; the errors it reported.
-    std::vector<std::string> Ban(const std::string& user, const std::string& password,
-                                 const std::vector<std::string>& addresses)
+    // What one session reported, each event as its number and text, and the bans read at OnDone.
+    struct Outcome {
+        std::vector<std::string> errors;
+        std::vector<std::string> infos; // without the commands sent
+        std::vector<std::string> banned;
+    };
+
+    // One session as the program runs it: `begin` calls Ban, ListBans or Unban.
+    Outcome Run(const std::string& user, const std::string& password, const std::function<void(ManageSieve&)>& begin)
     {
         ManageSieve client;
         client.setServer("localhost");
@@ -124,15 +142,52 @@ protected:
         client.setUserName(user);
         client.setPassword(password);
         client.setTimeoutReply(60);
-        std::vector<std::string> errors;
+        Outcome outcome;
         bool done = false;
         client.OnError = [&](QObject*, SieveError error, const std::string& text) {
-            errors.push_back(std::to_string(static_cast<int>(error)) + " " + text);
+            outcome.errors.push_back(std::to_string(static_cast<int>(error)) + " " + text);
         };
-        client.OnDone = [&](QObject*) { done = true; };
-        client.Ban(addresses);
+        client.OnInfo = [&](QObject*, SieveInfo info, const std::string& text) {
+            if (info != SieveInfo::Sending)
+                outcome.infos.push_back(std::to_string(static_cast<int>(info)) + " " + text);
+        };
+        client.OnDone = [&](QObject*) {
+            outcome.banned = client.Banned();
+            done = true;
+        };
+        begin(client);
         EXPECT_TRUE(testsupport::RunUntil([&] { return done; })) << server_->Log();
-        return errors;
+        return outcome;
+    }
+
+    // The errors of a ban.
+    std::vector<std::string> Ban(const std::string& user, const std::string& password,
+                                 const std::vector<std::string>& addresses)
+    {
+        return Run(user, password, [&](ManageSieve& client) { client.Ban(addresses); }).errors;
+    }
+
+    Outcome Unban(const std::string& user, const std::string& password, const std::vector<std::string>& addresses)
+    {
+        return Run(user, password, [&](ManageSieve& client) { client.Unban(addresses); });
+    }
+
+    Outcome Bans(const std::string& user, const std::string& password)
+    {
+        return Run(user, password, [](ManageSieve& client) { client.ListBans(); });
+    }
+
+    // Whether the user's inbox holds a message of that subject, after delivering one from
+    // `from` through the user's active script.
+    bool DeliveredToInbox(const std::string& user, const std::string& from, const std::string& subject)
+    {
+        const std::string delivery = server_->Deliver(user, Message(from, subject));
+        EXPECT_EQ(delivery, "") << server_->Log();
+        const std::vector<std::string> inbox = server_->Inbox(user);
+        return std::any_of(inbox.begin(), inbox.end(), [&](const std::string& message) {
+            return message.find("\r\nSubject: " + subject + "\r\n") != std::string::npos ||
+                   message.find("\nSubject: " + subject + "\n") != std::string::npos;
+        });
     }
 
     std::string Stored(const std::string& user, const std::string& name) const
@@ -201,6 +256,68 @@ TEST_F(SieveServerTest, AWrongPasswordIsRefusedAndNothingChanges)
     EXPECT_THAT(errors, ElementsAre(std::to_string(static_cast<int>(SieveError::LoginRefused)) +
                                     " Authentication failed."));
     EXPECT_EQ(Stored("alice", "rules"), before);
+}
+
+TEST_F(SieveServerTest, BansTakenBackLeaveTheUsersScriptAsItWasAndTheMailComesThroughAgain)
+{
+    ASSERT_THAT(Ban("frank", "frank's secret", {"spammer@bad.example"}), IsEmpty());
+    ASSERT_THAT(Ban("frank", "frank's secret", {"other@bad.example"}), IsEmpty());
+    EXPECT_THAT(Bans("frank", "frank's secret").banned, ElementsAre("spammer@bad.example", "other@bad.example"));
+    EXPECT_FALSE(DeliveredToInbox("frank", "spammer@bad.example", "while banned"));
+    EXPECT_TRUE(DeliveredToInbox("frank", "friend@good.example", "from a friend"));
+
+    // One taken back, in another case: the other stays banned.
+    Outcome first = Unban("frank", "frank's secret", {"SPAMMER@bad.example"});
+    EXPECT_THAT(first.errors, IsEmpty());
+    EXPECT_THAT(first.infos, Contains("4 rules"));
+    EXPECT_EQ(server_->CompileProblem(Stored("frank", "rules")), "");
+    EXPECT_THAT(Bans("frank", "frank's secret").banned, ElementsAre("other@bad.example"));
+    EXPECT_TRUE(DeliveredToInbox("frank", "spammer@bad.example", "taken back"));
+    EXPECT_FALSE(DeliveredToInbox("frank", "other@bad.example", "still banned"));
+
+    // The last taken back: the user's script as it was, byte for byte, still active.
+    Outcome last = Unban("frank", "frank's secret", {"other@bad.example", "never@bad.example"});
+    EXPECT_THAT(last.errors, IsEmpty());
+    EXPECT_THAT(last.infos, Contains("7 never@bad.example"));
+    EXPECT_EQ(Stored("frank", "rules"), kUserScript);
+    EXPECT_EQ(server_->CompileProblem(Stored("frank", "rules")), "");
+    EXPECT_EQ(server_->ActiveScript("frank"), "rules");
+    EXPECT_THAT(Bans("frank", "frank's secret").banned, IsEmpty());
+    EXPECT_TRUE(DeliveredToInbox("frank", "other@bad.example", "both taken back"));
+    EXPECT_THAT(server_->Actions(Stored("frank", "rules"), Message("other@bad.example", "lists")), ElementsAre(kLists));
+
+    // Nothing left to take back: nothing is stored.
+    Outcome again = Unban("frank", "frank's secret", {"other@bad.example"});
+    EXPECT_THAT(again.errors, IsEmpty());
+    EXPECT_THAT(again.infos, Contains("7 other@bad.example"));
+    EXPECT_THAT(again.infos, Not(Contains(HasSubstr("4 "))));
+}
+
+TEST_F(SieveServerTest, TheScriptMadeForTheFirstBanIsEmptyAgainAfterTheLast)
+{
+    ASSERT_THAT(Ban("grace", "grace's secret", {"spammer@bad.example"}), IsEmpty());
+    ASSERT_EQ(server_->ActiveScript("grace"), "gorvane");
+    EXPECT_FALSE(DeliveredToInbox("grace", "spammer@bad.example", "while banned"));
+
+    EXPECT_THAT(Unban("grace", "grace's secret", {"spammer@bad.example"}).errors, IsEmpty());
+    EXPECT_EQ(Stored("grace", "gorvane"), "");
+    EXPECT_EQ(server_->CompileProblem(Stored("grace", "gorvane")), "");
+    EXPECT_TRUE(DeliveredToInbox("grace", "spammer@bad.example", "taken back"));
+}
+
+TEST_F(SieveServerTest, WithoutAnActiveScriptThereIsNoBanToListOrTakeBack)
+{
+    const std::string before = Stored("heidi", "gorvane");
+    Outcome list = Bans("heidi", "heidi's secret");
+    EXPECT_THAT(list.errors, IsEmpty());
+    EXPECT_THAT(list.infos, Contains("8 heidi"));
+    EXPECT_THAT(list.banned, IsEmpty());
+
+    Outcome unban = Unban("heidi", "heidi's secret", {"old@bad.example"});
+    EXPECT_THAT(unban.errors, IsEmpty());
+    EXPECT_THAT(unban.infos, Contains("8 heidi"));
+    EXPECT_EQ(Stored("heidi", "gorvane"), before);
+    EXPECT_EQ(server_->ActiveScript("heidi"), "");
 }
 
 // "Reject!" with the server's Sieve filter chosen, through the program's windows, its settings

@@ -1,6 +1,7 @@
 // Fuzz target for Gorvane's block in a Sieve script: for any script that the editor accepts,
 // taking the block out of the edited script gives the user's bytes back, and the block then
-// holds exactly its old addresses and the new ones. Built for libFuzzer with clang, and run
+// holds exactly its old addresses and the new ones; taking the new ones out again leaves the
+// old ones, and taking every one out leaves the user's bytes. Built for libFuzzer with clang, and run
 // over its corpus and mutations of it by the test suite.
 // Input: the addresses to add, one a line, then a NUL byte, then the script; without a NUL
 // the whole input is the script and one address is added.
@@ -101,5 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BanEdit again = AddToBlock(edit.script, addresses);
     Check(again.problem.empty() && again.added.empty() && again.script == edit.script,
           "the same addresses again change nothing");
+
+    const UnbanEdit back = RemoveFromBlock(edit.script, edit.added);
+    Check(back.problem.empty() && back.removed == edit.added && back.absent.empty(),
+          "the added addresses are taken out again");
+    Check(BannedAddresses(back.script) == before.banned, "taking them out leaves the old addresses");
+    Check(SplitBlock(back.script).rest == before.rest, "taking them out leaves the user's bytes");
+    Check(!before.banned.empty() || back.script == script, "a script without a block comes back byte for byte");
+    const UnbanEdit none = RemoveFromBlock(edit.script, expected);
+    Check(none.problem.empty() && none.script == before.rest, "taking every address out leaves the user's bytes");
     return 0;
 }

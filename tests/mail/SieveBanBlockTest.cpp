@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mail::sieve {
@@ -260,6 +261,114 @@ TEST(SieveBanBlock, TheAddressesOfABlockAreReadBack)
                 ElementsAre("a@x.example", "b\"c@y.example"));
     // A begin line without its end is not a block of the program's.
     EXPECT_THAT(BannedAddresses(kBegin + "\nif address :is \"from\" [\"a@x\"] { discard; }\n"), IsEmpty());
+}
+
+// Taking addresses out again, as the Bans window and `gorvane unban` do.
+struct RemovalCase {
+    const char* name;
+    std::string script;
+    std::vector<std::string> addresses;
+    std::string expected;
+    std::vector<std::string> removed;
+    std::vector<std::string> absent;
+};
+
+const std::string kRule = "if header :is \"x-list\" \"a\" { fileinto \"Lists\"; }\r\n";
+const std::string kRequire = "require \"fileinto\";\r\n";
+const std::string kThree = "\"a@x.example\", \"b@y.example\", \"c@z.example\"";
+
+const std::vector<RemovalCase> kRemovals = {
+    {"TheFirst", kRequire + Block(kThree) + kRule, {"a@x.example"},
+     kRequire + Block("\"b@y.example\", \"c@z.example\"") + kRule, {"a@x.example"}, {}},
+    {"TheMiddle", kRequire + Block(kThree) + kRule, {"b@y.example"},
+     kRequire + Block("\"a@x.example\", \"c@z.example\"") + kRule, {"b@y.example"}, {}},
+    {"TheLast", kRequire + Block(kThree) + kRule, {"c@z.example"},
+     kRequire + Block("\"a@x.example\", \"b@y.example\"") + kRule, {"c@z.example"}, {}},
+    {"TwoAtOnce", kRequire + Block(kThree) + kRule, {"c@z.example", "a@x.example"},
+     kRequire + Block("\"b@y.example\"") + kRule, {"a@x.example", "c@z.example"}, {}},
+    {"TheOnlyOneTakesTheBlockWithIt", kRequire + Block("\"a@x.example\"") + kRule, {"a@x.example"},
+     kRequire + kRule, {"a@x.example"}, {}},
+    {"EveryOneTakesTheBlockWithIt", kRequire + Block(kThree) + kRule,
+     {"b@y.example", "a@x.example", "c@z.example"}, kRequire + kRule,
+     {"a@x.example", "b@y.example", "c@z.example"}, {}},
+    // Compared as the "address" test compares; reported as the block held it.
+    {"WhateverItsCase", Block("\"Spam@Bad.Example\", \"b@y.example\"") + kRule, {"spam@bad.EXAMPLE"},
+     Block("\"b@y.example\"") + kRule, {"Spam@Bad.Example"}, {}},
+    {"AnAbsentOneIsReportedAndTheOthersGo", kRequire + Block(kThree) + kRule,
+     {"nobody@x.example", "b@y.example", "NOBODY@x.example"},
+     kRequire + Block("\"a@x.example\", \"c@z.example\"") + kRule, {"b@y.example"}, {"nobody@x.example"}},
+    {"OnlyAbsentOnesChangeNothing", kRequire + Block(kThree) + kRule, {"nobody@x.example"},
+     kRequire + Block(kThree) + kRule, {}, {"nobody@x.example"}},
+    {"AScriptWithoutABlock", kRequire + kRule, {"a@x.example"}, kRequire + kRule, {}, {"a@x.example"}},
+    {"AnEscapedAddress", Block("\"\\\"odd\\\\name\\\"@x.example\", \"b\\\"c@y.example\""),
+     {"\"odd\\name\"@x.example"}, Block("\"b\\\"c@y.example\""), {"\"odd\\name\"@x.example"}, {}},
+    // Only the list changes: the block's other lines keep the line ends they had.
+    {"ABlockWithLinesOfBothEnds",
+     "keep;\n" + kBegin + "\r\nif address :is \"from\" [\"x@a\", \"y@b\"] {\n    discard;\r\n    stop;\n}\n" + kEnd +
+         "\r\nstop;\n",
+     {"x@a"},
+     "keep;\n" + kBegin + "\r\nif address :is \"from\" [\"y@b\"] {\n    discard;\r\n    stop;\n}\n" + kEnd +
+         "\r\nstop;\n",
+     {"x@a"}, {}},
+    {"ABlockEndingTheScriptStaysWithoutALineEnd", "keep;\r\n" + WithoutLastLineEnd(Block("\"x@a\", \"y@b\"")),
+     {"y@b"}, "keep;\r\n" + WithoutLastLineEnd(Block("\"x@a\"")), {"y@b"}, {}},
+    {"ABlockEndingTheScriptGoesWithTheLineEndBeforeIt", "keep;\r\n" + WithoutLastLineEnd(Block("\"x@a\"")),
+     {"x@a"}, "keep;", {"x@a"}, {}},
+    // What the block does not read (a require without its ";" after it) is no reason to keep a ban.
+    {"AScriptABanCouldNotEdit", Block("\"a@x\"") + "require \"fileinto\"\r\nkeep;\r\n", {"a@x"},
+     "require \"fileinto\"\r\nkeep;\r\n", {"a@x"}, {}},
+};
+
+class SieveBlockRemovalTest : public testing::TestWithParam<RemovalCase> {};
+
+TEST_P(SieveBlockRemovalTest, TakesTheAddressesOut)
+{
+    const RemovalCase& c = GetParam();
+    const UnbanEdit edit = RemoveFromBlock(c.script, c.addresses);
+    EXPECT_EQ(edit.problem, "");
+    EXPECT_EQ(edit.script, c.expected);
+    EXPECT_EQ(edit.removed, c.removed);
+    EXPECT_EQ(edit.absent, c.absent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, SieveBlockRemovalTest, testing::ValuesIn(kRemovals),
+                         [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+
+TEST(SieveBanBlock, AScriptWhoseBlockCannotBeReadIsLeftWithItsProblem)
+{
+    for (const auto& [script, problem] : std::vector<std::pair<std::string, std::string>>{
+             {kBegin + "\r\nif address :is \"from\" [\"a@x\"] { discard; stop; }\r\n" + kEnd + "\r\n",
+              "Lines 1 to 3: Gorvane's block has been changed, so its addresses cannot be read"},
+             {Block("\"a@x\"", "\n") + "keep;\n" + Block("\"b@x\"", "\n"),
+              "Line 8: Gorvane's block begins a second time"},
+             {Block("\"a@x\"") + "require \"fileinto;\r\n",
+              "Line 7: a quoted string begins on this line and never ends"},
+         }) {
+        const UnbanEdit edit = RemoveFromBlock(script, {"a@x"});
+        EXPECT_EQ(edit.problem, problem);
+        EXPECT_EQ(edit.script, script);
+        EXPECT_THAT(edit.removed, IsEmpty());
+        EXPECT_THAT(edit.absent, IsEmpty());
+    }
+}
+
+// Every script a ban edits comes back byte for byte when its addresses are taken out again, and
+// the user's own bytes when every address of the block is.
+TEST_P(SieveBanBlockTest, TakingTheBanBackGivesTheScriptBack)
+{
+    const EditCase& c = GetParam();
+    const BanEdit ban = AddToBlock(c.script, c.addresses);
+    ASSERT_EQ(ban.problem, "");
+    // Here the ban moved an old block up to its place first, so the script cannot come back.
+    const bool blockMoved = std::string(c.name) == "ABlockBelowANewRequireMovesUpAboveTheUsersRules";
+    if (!blockMoved) {
+        const UnbanEdit unban = RemoveFromBlock(ban.script, ban.added);
+        EXPECT_EQ(unban.script, c.script);
+        EXPECT_EQ(unban.removed, ban.added);
+    }
+    const UnbanEdit all = RemoveFromBlock(ban.script, BannedAddresses(ban.script));
+    EXPECT_EQ(all.script, SplitBlock(c.script).rest);
+    EXPECT_THAT(BannedAddresses(all.script), IsEmpty());
 }
 
 TEST(SieveBanBlock, AnAddressMustBeTextWithoutControlCharacters)

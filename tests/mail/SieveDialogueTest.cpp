@@ -16,23 +16,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
-class SieveDialogueTest : public SievePeerTest {
-protected:
-    // Reads a command that ends in a literal: its line, then the literal's bytes and CR LF.
-    std::string ClientScript(const std::string& command)
-    {
-        const std::string line = ClientLine();
-        const std::string head = command + " {";
-        if (!line.starts_with(head) || !line.ends_with("+}")) {
-            ADD_FAILURE() << "expected " << command << " with a literal, got " << line;
-            return {};
-        }
-        const std::size_t size = std::stoul(line.substr(head.size(), line.size() - head.size() - 2));
-        std::string script = ClientBytes(size);
-        EXPECT_EQ(ClientLine(), "");
-        return script;
-    }
-};
+class SieveDialogueTest : public SievePeerTest {};
 
 TEST_F(SieveDialogueTest, TheActiveScriptGainsTheBlockAndIsStoredUnderItsOwnName)
 {

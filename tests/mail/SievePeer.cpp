@@ -68,7 +68,12 @@ void SievePeerTest::TearDown()
 
 void SievePeerTest::StartBan(const std::vector<std::string>& addresses)
 {
-    client.Ban(addresses);
+    StartSession([&] { client.Ban(addresses); });
+}
+
+void SievePeerTest::StartSession(const std::function<void()>& begin)
+{
+    begin();
     ASSERT_TRUE(testsupport::RunUntil([&] { return client.Connected || done > 0; }));
     peer = listener.Accept();
     ASSERT_GE(peer, 0) << "the client never connected";
@@ -177,6 +182,20 @@ std::string SievePeerTest::ClientBytes(std::size_t count)
     return bytes;
 }
 
+std::string SievePeerTest::ClientScript(const std::string& command)
+{
+    const std::string line = ClientLine();
+    const std::string head = command + " {";
+    if (!line.starts_with(head) || !line.ends_with("+}")) {
+        ADD_FAILURE() << "expected " << command << " with a literal, got " << line;
+        return {};
+    }
+    const std::size_t size = std::stoul(line.substr(head.size(), line.size() - head.size() - 2));
+    std::string script = ClientBytes(size);
+    EXPECT_EQ(ClientLine(), "");
+    return script;
+}
+
 bool SievePeerTest::StartTls()
 {
     // A later session's handshake has a context of its own.
@@ -199,9 +218,18 @@ bool SievePeerTest::StartTls()
     }) && SSL_is_init_finished(session_);
 }
 
-void SievePeerTest::ReachListScripts(const std::string& sasl)
+void SievePeerTest::ReachListScripts(const std::string& sasl, const std::function<void()>& begin)
 {
-    StartBan({"spam@example.org"});
+    if (begin)
+        StartSession(begin);
+    else
+        StartBan({"spam@example.org"});
+    if (!HasFatalFailure())
+        LogIn(sasl);
+}
+
+void SievePeerTest::LogIn(const std::string& sasl)
+{
     Reply(kGreeting);
     ASSERT_EQ(ClientLine(), "STARTTLS");
     Reply("OK \"Begin TLS negotiation now.\"\r\n");

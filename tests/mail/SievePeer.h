@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ protected:
 
     // Bans the addresses and takes the connection that follows.
     void StartBan(const std::vector<std::string>& addresses);
+    // Asks the client for a session (`begin` calls Ban, ListBans or Unban) and takes its connection.
+    void StartSession(const std::function<void()>& begin);
     void Reply(const std::string& text);
     // Sends `unit` again and again, `most` bytes of it at most, while the client reads on, and
     // answers how many were handed over before the client closed; the peer is of no further
@@ -51,11 +54,17 @@ protected:
     std::string ClientLine();
     // The next `count` bytes the client sends.
     std::string ClientBytes(std::size_t count);
+    // A command of the client's that ends in a literal: its line, then the literal's bytes and
+    // CR LF; answers the literal.
+    std::string ClientScript(const std::string& command);
     // Answers the client's ClientHello and runs the handshake to its end.
     bool StartTls();
     // The greeting with STARTTLS, STARTTLS, the handshake, the capabilities again and a login:
-    // ends with the client's LISTSCRIPTS read.
-    void ReachListScripts(const std::string& sasl = "PLAIN");
+    // ends with the client's LISTSCRIPTS read. The session is a ban of spam@example.org unless
+    // `begin` asks for another.
+    void ReachListScripts(const std::string& sasl = "PLAIN", const std::function<void()>& begin = {});
+    // The same on the connection taken: from the greeting to the client's LISTSCRIPTS.
+    void LogIn(const std::string& sasl = "PLAIN");
     bool WaitForDone();
     // Ends the connection of the session and takes the next one, in plain text again.
     void TakeNextConnection();
