@@ -173,7 +173,7 @@ for dir in "${events_dirs[@]}"; do
   write=$(elapsed_ms "$t0" "$t1")
   rm -f "$dir/events.txt"
   echo "verbose 100 MB, events to a file on $(stat -f -c %T "$dir") ($size bytes):" \
-    "${loud} ms, quiet ${quiet} ms, ratio $(ratio "$loud" "$quiet") (goal at most 2);" \
+    "${loud} ms, quiet ${quiet} ms, ratio $(ratio "$loud" "$quiet") (goal at most 1.50);" \
     "writing ${size} bytes alone there ${write} ms"
 done
 fi
