@@ -7,15 +7,19 @@
 #   memory    peak resident memory of a 1 MB and of the largest send, and curl's
 #   slow      a receiver that takes 1 MB a second: wall and CPU time of each sender
 #   verbose   mailsend printing every event to a file, against its quiet send
+#   tls       one small message over TLS from the first byte, a connection each, against curl
+#             (smtps:// with --cacert) on the same TLS sink, interleaved pairs, medians: mailsend
+#             trusting the certificate by its fingerprint, and trusting it through a trust store
+#             of the test authority alone; and the peak memory of a 100 MB TLS send, and curl's
 # Run it inside a private network namespace, as scripts/bench.sh does; it talks to 127.0.0.1
 # only. Usage: send_benchmarks.sh BIN_DIR [PAIRS]; SEND_BENCH_SIZES="100 1000" sets the
-# attachment sizes in MB, SEND_BENCH_PARTS="send memory slow verbose" which figures are taken.
+# attachment sizes in MB, SEND_BENCH_PARTS="send memory slow verbose tls" which figures are taken.
 set -euo pipefail
 
 bin=$1
 pairs=${2:-7}
 sizes=${SEND_BENCH_SIZES:-"100 1000"}
-parts=" ${SEND_BENCH_PARTS:-send memory slow verbose} "
+parts=" ${SEND_BENCH_PARTS:-send memory slow verbose tls} "
 wants() { [[ "$parts" == *" $1 "* ]]; }
 work=$(mktemp -d)
 sink_pid=
@@ -141,7 +145,7 @@ fi
 # Every event printed to a file, against the quiet send of the same 100 MB: a file beside the
 # others (on disk here), and one on tmpfs where /dev/shm is one, which leaves out the disk's
 # file system. The old file is removed before each run, so that no run pays for its truncation.
-wants verbose || exit 0
+if wants verbose; then
 start_sink
 head -c 100000000 /dev/urandom > "$work/verbose.bin"
 events_dirs=("$work")
@@ -169,6 +173,65 @@ for dir in "${events_dirs[@]}"; do
   write=$(elapsed_ms "$t0" "$t1")
   rm -f "$dir/events.txt"
   echo "verbose 100 MB, events to a file on $(stat -f -c %T "$dir") ($size bytes):" \
-    "${loud} ms, quiet ${quiet} ms, ratio $(ratio "$loud" "$quiet") (goal at most 2);" \
+    "${loud} ms, quiet ${quiet} ms, ratio $(ratio "$loud" "$quiet") (goal at most 1.50);" \
     "writing ${size} bytes alone there ${write} ms"
 done
+fi
+
+# TLS: a test authority and a certificate for 127.0.0.1 that it signs, made here.
+wants tls || exit 0
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$work/ca.key" -out "$work/ca.pem" \
+  -subj "/CN=Benchmark CA" -days 2 -addext basicConstraints=critical,CA:TRUE \
+  -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$work/server.key" -out "$work/server.csr" \
+  -subj /CN=localhost 2>/dev/null
+printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' > "$work/server.ext"
+openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" -CAcreateserial \
+  -out "$work/server.crt" -days 2 -extfile "$work/server.ext" 2>/dev/null
+cat "$work/server.crt" "$work/server.key" > "$work/server.pem"
+fingerprint=$(openssl x509 -in "$work/server.crt" -noout -fingerprint -sha256 | cut -d= -f2)
+
+printf 'A short note.\n' > "$work/note.txt"
+tls_mailsend() {
+  "$bin/mailsend" --server 127.0.0.1 --port "$port" --security tls --from bench@example.org --to sink@example.org \
+    --subject "benchmark" "$@"
+}
+tls_curl() {
+  curl -s --noproxy '*' "smtps://127.0.0.1:$port" --cacert "$work/ca.pem" --mail-from bench@example.org \
+    --mail-rcpt sink@example.org -T "$1" > /dev/null
+}
+start_sink --tls "$work/server.pem" --save "$work/note.eml"
+tls_mailsend --trust-fingerprint "$fingerprint" --body "$work/note.txt" --quiet > /dev/null
+start_sink --tls "$work/server.pem"
+: > "$work/pinned"; : > "$work/stored"; : > "$work/curl"
+for i in $(seq "$pairs"); do
+  if (( i % 2 )); then
+    timed tls_mailsend --trust-fingerprint "$fingerprint" --body "$work/note.txt" --quiet >> "$work/pinned"
+    SSL_CERT_FILE="$work/ca.pem" timed tls_mailsend --body "$work/note.txt" --quiet >> "$work/stored"
+    timed tls_curl "$work/note.eml" >> "$work/curl"
+  else
+    timed tls_curl "$work/note.eml" >> "$work/curl"
+    SSL_CERT_FILE="$work/ca.pem" timed tls_mailsend --body "$work/note.txt" --quiet >> "$work/stored"
+    timed tls_mailsend --trust-fingerprint "$fingerprint" --body "$work/note.txt" --quiet >> "$work/pinned"
+  fi
+done
+pinned=$(median < "$work/pinned"); stored=$(median < "$work/stored"); theirs=$(median < "$work/curl")
+echo "tls small message ($(stat -c %s "$work/note.eml") bytes): mailsend ${pinned} ms trusting the fingerprint," \
+  "${stored} ms through the trust store; curl ${theirs} ms; ratios $(ratio "$pinned" "$theirs")" \
+  "and $(ratio "$stored" "$theirs") (goal at most 0.80)"
+
+head -c 100000000 /dev/urandom > "$work/tls.bin"
+start_sink --tls "$work/server.pem" --save "$work/tls.eml"
+tls_mailsend --trust-fingerprint "$fingerprint" --attach "$work/tls.bin" --quiet > /dev/null
+start_sink --tls "$work/server.pem"
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+: > "$work/our-peaks"; : > "$work/their-peaks"
+for i in 1 2 3; do
+  peak "$bin/mailsend" --server 127.0.0.1 --port "$port" --security tls --trust-fingerprint "$fingerprint" \
+    --from bench@example.org --to sink@example.org --subject "benchmark" --attach "$work/tls.bin" --quiet >> "$work/our-peaks"
+  peak curl -s --noproxy '*' "smtps://127.0.0.1:$port" --cacert "$work/ca.pem" --mail-from bench@example.org \
+    --mail-rcpt sink@example.org -T "$work/tls.eml" >> "$work/their-peaks"
+done
+ours=$(median < "$work/our-peaks"); theirs=$(median < "$work/their-peaks")
+echo "tls memory, 100 MB ($(stat -c %s "$work/tls.eml") bytes on the wire): mailsend ${ours} kB, curl ${theirs} kB" \
+  "(mailsend/curl $(ratio "$ours" "$theirs"), goal below 1)"

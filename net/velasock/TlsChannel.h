@@ -7,7 +7,8 @@
 // received and leaves what must be sent, through memory buffers, so the socket component stays
 // message-driven and nothing blocks. The server's certificate is checked against the system's
 // trust store and the server's name (or address); a certificate that fails the check is taken
-// only when its SHA-256 fingerprint is the one the user chose to trust for this server.
+// only when its SHA-256 fingerprint is the one the user chose to trust for this server, and
+// that one is taken without reading the trust store.
 //
 // The channel is an interface: its implementation lives in a library of its own, with the TLS
 // library it needs, loaded when a connection first asks for TLS (see TlsLibrary.h), so that a
@@ -21,7 +22,9 @@ struct CertificateInfo {
     // One line each (RFC 2253).
     std::string Subject;
     std::string Issuer;
-    // Why the trust store did not vouch for it; empty when it did.
+    // Why the trust store did not vouch for it; empty when it did. For the certificate whose
+    // fingerprint the user trusts, the store is not asked: only what is wrong with the
+    // certificate itself (its name or address, its dates).
     std::string Problem;
 };
 

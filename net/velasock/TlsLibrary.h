@@ -30,12 +30,21 @@ public:
     // channel must end before its library does.
     std::unique_ptr<TlsChannel> Open(const ServerIdentity& server, const std::string& trustedFingerprint,
                                      std::string& failure);
+    // Loads the library and makes ready what channels start from, and the system's trust store
+    // when `trustStore` says a certificate will be checked against it, so that the first
+    // channel finds them made; safe on any thread, alongside Open. A library that cannot be
+    // loaded is left for Open to report.
+    void Prepare(bool trustStore);
 
 private:
+    // Under mutex_: loads the library and finds its factory; false with `failure` set when not.
+    bool LoadLocked(std::string& failure);
+
     std::string name_;
     std::mutex mutex_;
     platform::loader::HMODULE module_ = 0;
     tls_entries::MakeChannel make_ = nullptr;
+    tls_entries::Prepare prepare_ = nullptr;
 };
 
 } // namespace net

@@ -3,6 +3,7 @@
 #include "net/velasock/TlsChannel.h"
 #include "net/velasock/TlsLibrary.h"
 #include "net/velasock/TlsLink.h"
+#include "net/velasock/TlsPreparation.h"
 #include "tests/e2e/TestCertificates.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
@@ -269,6 +270,73 @@ TEST_F(TlsChannelTest, ACertificateThatFailsTheCheckIsUntrustedUnlessItIsTheOneT
     }
 }
 
+// Reading the whole system bundle costs more than the rest of a handshake: the store is read
+// only for a certificate that must be checked against it, once for the place it is read from.
+// The bundle's content is changed under the channel to show when it is read.
+TEST_F(TlsChannelTest, TheTrustStoreIsReadOnceAndOnlyForACertificateThatMustBeCheckedAgainstIt)
+{
+    const testsupport::TempDir place;
+    const std::string bundle = place / "bundle.pem";
+    testsupport::WriteFile(bundle, "");
+    testsupport::ScopedEnvironment file("SSL_CERT_FILE", bundle);
+    testsupport::ScopedEnvironment folder("SSL_CERT_DIR", place.path());
+    const std::string authority = testsupport::ReadFile(certificates_->AuthorityFile());
+    const std::string trusted = certificates_->Fingerprint("localhost");
+
+    // Step by step: what the bundle holds now, the fingerprint the user trusts, and the outcome.
+    const struct {
+        const char* step;
+        bool authorityInBundle;
+        const char* certificate;
+        std::string fingerprint;
+        State state;
+        const char* problem;
+    } steps[] = {
+        // Trusted by its fingerprint: the store is not read, and who issued it is not asked.
+        {"pinned, empty bundle", false, "localhost", trusted, State::Open, ""},
+        // Now a certificate must be checked, and the bundle, filled meanwhile, is read.
+        {"unpinned, bundle filled", true, "localhost", "", State::Open, ""},
+        // The fingerprint of another certificate stands for nothing: the store judges.
+        {"another certificate's fingerprint", true, "expired", trusted, State::Untrusted, "certificate has expired"},
+        // Read once: emptying the bundle afterwards changes nothing for this process.
+        {"unpinned, bundle emptied", false, "localhost", "", State::Open, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        testsupport::WriteFile(bundle, step.authorityInBundle ? authority : "");
+        MemoryServer server(certificates_->CertificateFile(step.certificate), certificates_->KeyFile(step.certificate));
+        ASSERT_TRUE(server.Ready());
+        const auto channel = NewChannel(Named("localhost"), step.fingerprint);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(Handshake(*channel, server), step.state);
+        EXPECT_EQ(channel->Certificate().Problem, step.problem);
+    }
+
+    // Another place is another store, read when first needed.
+    const std::string other = place / "other.pem";
+    testsupport::WriteFile(other, "");
+    testsupport::ScopedEnvironment otherFile("SSL_CERT_FILE", other);
+    MemoryServer server(certificates_->CertificateFile("localhost"), certificates_->KeyFile("localhost"));
+    const auto channel = NewChannel(Named("localhost"), "");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(Handshake(*channel, server), State::Untrusted);
+    EXPECT_EQ(channel->Certificate().Problem, "unable to get local issuer certificate");
+}
+
+// A program that will speak TLS has the library prepared on a thread of its own; channels
+// opened while that runs, on this thread, are as good as any.
+TEST_F(TlsChannelTest, ChannelsOpenedWhileTheLibraryIsPreparedAreJudgedAsAnyOther)
+{
+    const TlsPreparation preparation(TlsLibrary::Program(), true);
+    for (const char* certificate : {"localhost", "expired"}) {
+        SCOPED_TRACE(certificate);
+        MemoryServer server(certificates_->CertificateFile(certificate), certificates_->KeyFile(certificate));
+        const auto channel = NewChannel(Named("localhost"), "");
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(Handshake(*channel, server), certificate == std::string("localhost") ? State::Open : State::Untrusted);
+    }
+}
+
 // A name the check cannot take would leave the certificate's name unchecked: such a server is
 // not trusted, whatever its certificate, as if the name did not match.
 TEST_F(TlsChannelTest, ANameThatCannotBeCheckedLeavesTheCertificateUntrusted)
@@ -361,6 +429,17 @@ TEST(TlsLibraryTest, ALibraryThatGivesNoChannelFailsTheLinkWithTheReason)
         link.Drop();
         EXPECT_FALSE(link.Active());
     }
+}
+
+// A preparation that cannot load the library says nothing itself: the channel asked for
+// afterwards fails with the reason, as it would unprepared.
+TEST(TlsLibraryTest, AFailedPreparationLeavesTheReasonToTheChannelAskedFor)
+{
+    TlsLibrary library("NO_SUCH_TLS.DLL");
+    { const TlsPreparation preparation(library, true); }
+    std::string failure;
+    EXPECT_EQ(library.Open(ServerIdentity::HostName("localhost"), "", failure), nullptr);
+    EXPECT_TRUE(failure.starts_with("cannot load libno_such_tls.so: ")) << failure;
 }
 
 TEST(Fingerprint, AFingerprintIsComparedByItsDigitsAlone)

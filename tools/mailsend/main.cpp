@@ -1,6 +1,7 @@
 // mailsend: sends one message through the mail sender and prints its events, one a line.
 #include "mail/Inetmail/MailCodes.h"
 #include "mail/Inetmail/SendMail.h"
+#include "net/velasock/TlsPreparation.h"
 #include "platform/ansi/Ansi.h"
 #include "platform/files/FileErrors.h"
 #include "platform/files/SecretFile.h"
@@ -17,6 +18,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +128,11 @@ int main(int argc, char** argv)
         return kSent;
     }
     const Options& options = parsed.options;
+    // TLS is made ready while the rest starts up and connects; the trust store is read only
+    // when no fingerprint is trusted in its place.
+    std::optional<net::TlsPreparation> tls;
+    if (options.security != Options::Security::None)
+        tls.emplace(net::TlsLibrary::Program(), options.trustFingerprint.empty());
 
     std::vector<std::string> body;
     if (options.bodyPath) {

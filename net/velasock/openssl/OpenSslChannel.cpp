@@ -1,5 +1,9 @@
 #include "net/velasock/openssl/OpenSslChannel.h"
 
+#include "net/velasock/openssl/CertificateCheck.h"
+#include "net/velasock/openssl/ClientContext.h"
+#include "net/velasock/openssl/QueuedErrors.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -74,33 +78,14 @@ std::string FingerprintOf(const X509* certificate)
     return text;
 }
 
-// The errors OpenSSL queued, in one line; the queue is left empty for the next call.
-std::string QueuedErrors()
-{
-    std::string text;
-    while (const unsigned long error = ERR_get_error()) {
-        char line[256];
-        ERR_error_string_n(error, line, sizeof line);
-        if (!text.empty())
-            text += "; ";
-        text += line;
-    }
-    return text;
-}
-
 } // namespace
 
 struct OpenSslChannel::Handles {
-    SSL_CTX* context = nullptr;
     SSL* session = nullptr;
     BIO* incoming = nullptr; // owned by the session once attached
     BIO* outgoing = nullptr;
 
-    ~Handles()
-    {
-        SSL_free(session);
-        SSL_CTX_free(context);
-    }
+    ~Handles() { SSL_free(session); }
 };
 
 OpenSslChannel::OpenSslChannel(const ServerIdentity& server, const std::string& trustedFingerprint)
@@ -108,22 +93,15 @@ OpenSslChannel::OpenSslChannel(const ServerIdentity& server, const std::string& 
 {
     ERR_clear_error();
     Handles& h = *handles_;
-    h.context = SSL_CTX_new(TLS_client_method());
-    if (h.context == nullptr) {
-        Fail("cannot make a TLS context");
+    const ClientContext& client = ClientContext::Process();
+    if (client.context == nullptr) {
+        state_ = State::Failed;
+        failure_ = client.failure;
         return;
     }
-    if (SSL_CTX_set_min_proto_version(h.context, TLS1_2_VERSION) != 1) {
-        Fail("cannot require TLS 1.2");
-        return;
-    }
-    // The system's trust store; SSL_CERT_FILE and SSL_CERT_DIR, when set, take its place.
-    SSL_CTX_set_default_verify_paths(h.context);
     // The certificate is judged once the handshake is done, so that an untrusted one can be
     // shown to the user; nothing is sent over the channel before that judgement.
-    SSL_CTX_set_verify(h.context, SSL_VERIFY_NONE, nullptr);
-
-    h.session = SSL_new(h.context);
+    h.session = SSL_new(client.context);
     h.incoming = BIO_new(BIO_s_mem());
     h.outgoing = BIO_new(BIO_s_mem());
     if (h.session == nullptr || h.incoming == nullptr || h.outgoing == nullptr) {
@@ -189,13 +167,17 @@ void OpenSslChannel::JudgeCertificate()
     certificate_.Issuer = NameText(X509_get_issuer_name(peer));
     X509_free(peer);
 
-    const long verdict = SSL_get_verify_result(handles_->session);
-    if (!nameProblem_.empty())
-        certificate_.Problem = nameProblem_;
-    else if (verdict != X509_V_OK)
-        certificate_.Problem = X509_verify_cert_error_string(verdict);
     const bool chosenByUser =
         !trustedFingerprint_.empty() && NormalFingerprint(certificate_.Fingerprint) == trustedFingerprint_;
+    // A name that cannot be required leaves the certificate untrusted whatever vouches for it:
+    // the trust store is not read for it.
+    if (!nameProblem_.empty()) {
+        certificate_.Problem = nameProblem_;
+    } else if (const long verdict =
+                   CheckServerCertificate(handles_->session, chosenByUser ? Vouching::UsersChoice : Vouching::TrustStore);
+               verdict != X509_V_OK) {
+        certificate_.Problem = X509_verify_cert_error_string(verdict);
+    }
     state_ = certificate_.Problem.empty() || chosenByUser ? State::Open : State::Untrusted;
 }
 
