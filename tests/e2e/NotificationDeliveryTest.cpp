@@ -103,7 +103,7 @@ TEST(NotificationDelivery, RejectWritesTheRuleAndMailsTheNoticeToTheBannedAddres
     const QJsonObject message = e2e::ParseMessage(store + "/message-1.eml", error);
     ASSERT_EQ(error, "");
     EXPECT_EQ(e2e::Strings(message["defects"]), std::vector<std::string>{});
-    // Header lines end in two spaces of padding, which decoding keeps.
+    // Header values end where their text ends.
     EXPECT_EQ(message["subject"].toString().toStdString(), "You have been ignored!");
     EXPECT_EQ(message["reply_to"].toString().toStdString(), "nobody@example.org");
     // The display name is the address itself, quoted so that the reader shows it as the name.
