@@ -10,7 +10,6 @@ namespace mime {
 namespace {
 
 constexpr std::string_view kNameEnd = ": ";
-constexpr std::string_view kLinePadding = "  ";
 constexpr std::size_t kMostValueCharacters = 999;
 
 std::size_t FirstWordLimit(std::size_t headLength)
@@ -23,19 +22,21 @@ bool IsEightBit(char c)
     return static_cast<unsigned char>(c) > 126;
 }
 
-bool HasEightBit(std::string_view text)
+// Text that a reader would not show as it stands: 8-bit bytes, or what it would decode.
+bool NeedsEncodedText(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), IsEightBit);
+    return std::any_of(text.begin(), text.end(), IsEightBit) || LooksLikeEncodedWord(text);
 }
 
 // A byte that no quoted-string can hold: 8-bit, or a control character other than the white
-// space (CR and LF travel as spaces, which the sender makes of them).
+// space (CR and LF travel as spaces, which the sender makes of them); or what a reader would
+// decode, even inside quotes.
 bool NeedsEncodedName(std::string_view name)
 {
-    return std::any_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte > 126 || (byte < 32 && byte != '\t' && byte != '\r' && byte != '\n');
-    });
+    return LooksLikeEncodedWord(name) || std::any_of(name.begin(), name.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte > 126 || (byte < 32 && byte != '\t' && byte != '\r' && byte != '\n');
+           });
 }
 
 bool IsAtomText(char c)
@@ -53,7 +54,8 @@ bool IsAtomPhrase(std::string_view name)
     return std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || IsAtomText(c); });
 }
 
-// An address list whose 8-bit display names become phrases; every address stays as written.
+// An address list whose display names that need it become encoded phrases; every address
+// stays as written.
 HeaderPieces AddressListPieces(std::string_view value, std::size_t headLength)
 {
     HeaderPieces pieces;
@@ -61,9 +63,9 @@ HeaderPieces AddressListPieces(std::string_view value, std::size_t headLength)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         NamedAddress named;
         const bool last = i + 1 == entries.size();
-        if (HasEightBit(entries[i]) && SplitNamedAddress(entries[i], named) && !named.name.empty()) {
+        if (NeedsEncodedText(entries[i]) && SplitNamedAddress(entries[i], named) && NeedsEncodedName(named.name)) {
             const HeaderPieces mailbox =
-                NamedMailbox(named.name, named.angleAddress, pieces.empty() ? headLength : 1, last ? 2 : 1);
+                NamedMailbox(named.name, named.angleAddress, pieces.empty() ? headLength : 1, last ? 0 : 1);
             pieces.insert(pieces.end(), mailbox.begin(), mailbox.end());
         } else {
             pieces.push_back(entries[i]);
@@ -95,7 +97,7 @@ std::string QuotedString(std::string_view text)
 
 HeaderPieces EncodeHeaderWord(std::string_view value, std::size_t headLength)
 {
-    if (!HasEightBit(value))
+    if (!NeedsEncodedText(value))
         return {std::string(value)};
     return EncodeWords(value, WordContext::Text, FirstWordLimit(headLength));
 }
@@ -143,12 +145,12 @@ std::vector<std::string> EncodeHeaderLine(std::string_view line)
     const std::size_t valueStart = colon + kNameEnd.size();
     const std::string_view head = line.substr(0, valueStart);
     const std::string_view value = LeadingCharacters(line.substr(valueStart), kMostValueCharacters);
-    if (!HasEightBit(value))
-        return {std::string(head) + std::string(value) + std::string(kLinePadding)};
+    if (!NeedsEncodedText(value))
+        return {std::string(head) + std::string(value)};
     const std::string_view fieldName = line.substr(0, line.find(':'));
     const HeaderPieces pieces =
         IsAddressField(fieldName) ? AddressListPieces(value, head.size()) : EncodeHeaderWord(value, head.size());
-    return FoldHeader(head, pieces, kLinePadding);
+    return FoldHeader(head, pieces, "");
 }
 
 } // namespace mime

@@ -169,7 +169,7 @@ void SendMail::WriteFeedText()
 bool SendMail::WriteBody(const std::string& body)
 {
     RaiseInfo(Info_BodySize, std::to_string(body.size()));
-    QPColumn = 0;
+    QPState = {};
     for (std::size_t sent = 0; sent < body.size();) {
         // Whole blocks are where the writer stops; a cancelled send sends nothing anyway.
         if (Stopped() && body.size() - sent >= kBodyBlock)
@@ -184,6 +184,8 @@ bool SendMail::WriteBody(const std::string& body)
         if (!Stopped())
             RaiseInfo(Info_BodyProgress, std::to_string(sent));
     }
+    if (BodyIsQP)
+        FinishQuotedPrintable();
     SendLine("");
     return true;
 }
@@ -194,8 +196,16 @@ void SendMail::SendQuotedPrintable(const char* block, std::int32_t count)
         return;
     std::vector<char> encoded(mime::QuotedPrintableCapacity(static_cast<std::size_t>(count)));
     const std::size_t length =
-        mime::EncodeQuotedPrintable(block, static_cast<std::size_t>(count), QPColumn, encoded.data());
+        mime::EncodeQuotedPrintable(block, static_cast<std::size_t>(count), QPState, encoded.data());
     SendBuffer(encoded.data(), static_cast<std::int32_t>(length));
+}
+
+void SendMail::FinishQuotedPrintable()
+{
+    char encoded[mime::QuotedPrintableCapacity(0)];
+    const std::size_t length = mime::FinishQuotedPrintable(QPState, encoded);
+    if (length > 0)
+        SendBuffer(encoded, static_cast<std::int32_t>(length));
 }
 
 void SendMail::WriteAttachments()

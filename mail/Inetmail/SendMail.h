@@ -6,6 +6,7 @@
 #include "mail/Inetmail/OutgoingLines.h"
 #include "mail/Inetmail/Recipient.h"
 #include "mail/Inetmail/ReplyDeadline.h"
+#include "mime/QuotedPrintable.h"
 #include "net/velasock/TlsChannel.h"
 #include "net/velasock/TlsLink.h"
 #include "net/velasock/VelaSocket.h"
@@ -141,7 +142,7 @@ public:
     bool BodyIsQP = false;
     bool Feeding = false;
     std::string FeedText;
-    std::int32_t QPColumn = 0;
+    mime::QuotedPrintableState QPState;
 
     // Dialogue steps: what the component waits for.
     enum Step : std::int32_t {
@@ -191,6 +192,7 @@ protected:
 
     void WriteMessage();
     void SendQuotedPrintable(const char* block, std::int32_t count);
+    void FinishQuotedPrintable();
 
     void RaiseInfo(SendMailInfo info, const std::string& text);
     void RaiseError(SendMailError error, const std::string& text);

@@ -135,9 +135,9 @@ TEST_F(NotificationTest, CaptionsFollowASendToAServerGivenByName)
     EXPECT_THAT(transcript, HasSubstr("RCPT TO:<" + kBanned + ">\r\n"));
     // The name is the address itself, which a phrase can hold only quoted.
     EXPECT_THAT(transcript, HasSubstr("\r\nTo: \"" + kBanned + "\" <" + kBanned + ">\r\n"));
-    // The sender ends its header lines with two spaces.
-    EXPECT_THAT(transcript, HasSubstr("\r\nSubject: You have been ignored!  \r\n"));
-    EXPECT_THAT(transcript, HasSubstr("\r\nReply-To: nobody@example.org  \r\n"));
+    // Header values end where their text ends.
+    EXPECT_THAT(transcript, HasSubstr("\r\nSubject: You have been ignored!\r\n"));
+    EXPECT_THAT(transcript, HasSubstr("\r\nReply-To: nobody@example.org\r\n"));
     EXPECT_THAT(transcript, HasSubstr("\r\n" + std::string(98, 'm') + "\r\n"));
     EXPECT_EQ(PegasusRules(), 1u);
 }

@@ -180,7 +180,7 @@ TEST_F(AnyScriptTest, NamesAndFoldersSurviveTheWholeWay)
 
             const QJsonObject message = NextMessage();
             EXPECT_EQ(e2e::Mailboxes(message["from"]), std::vector<std::string>{name + " <me@example.org>"});
-            EXPECT_EQ(e2e::Bytes(message["body_hex"]), "Merhaba, " + name + ".\r\n\n");
+            EXPECT_EQ(e2e::Bytes(message["body_hex"]), "Merhaba, " + name + ".\n\n");
             EXPECT_EQ(message["body_charset"].toString().toStdString(), "utf-8");
         }
 
@@ -190,7 +190,7 @@ TEST_F(AnyScriptTest, NamesAndFoldersSurviveTheWholeWay)
                                "--to", kBanned, "--subject", script.subject, "--quiet"});
         EXPECT_EQ(sent.status, 0) << sent.out << sent.err;
         const QJsonObject message = NextMessage();
-        EXPECT_EQ(message["subject"].toString().trimmed().toStdString(), script.subject) << script.label;
+        EXPECT_EQ(message["subject"].toString().toStdString(), script.subject) << script.label;
         EXPECT_EQ(e2e::Mailboxes(message["from"]), std::vector<std::string>{std::string(script.name) + " <me@example.org>"})
             << script.label;
     }

@@ -122,16 +122,19 @@ TEST_F(MailDeliveryTest, EightBitMessageWithAttachmentsArrivesIntact)
                                                                   "Zo\xC3\xAB <zweite@example.org>"})) << head;
     EXPECT_EQ(Mailboxes(message["cc"]), std::vector<std::string>{" <kopie@example.org>"}) << head;
     EXPECT_EQ(message["bcc_headers"].toInt(), 0);
-    // The subject's header line ends in two spaces of padding, which decoding keeps.
-    EXPECT_EQ(message["subject"].toString().trimmed().toStdString(), "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln") << head;
+    EXPECT_EQ(message["subject"].toString().toStdString(), "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln") << head;
     EXPECT_TRUE(message["date_parses"].toBool()) << message["date"].toString().toStdString();
     const std::string messageId = message["message_id"].toString().toStdString();
     EXPECT_TRUE(messageId.starts_with("<") && messageId.ends_with(">") && messageId.find('@') != std::string::npos)
         << messageId;
 
     EXPECT_EQ(message["content_type"].toString().toStdString(), "multipart/mixed");
-    // Compared after the transfer decoding: the text goes out quoted-printable.
-    EXPECT_EQ(Bytes(message["body_hex"]), bodyText) << head;
+    // Compared after the transfer decoding: the text goes out quoted-printable with its line
+    // breaks as line breaks, which the reader gives back as line feeds.
+    std::string bodyWithLineFeeds = bodyText;
+    for (std::size_t at; (at = bodyWithLineFeeds.find("\r\n")) != std::string::npos;)
+        bodyWithLineFeeds.erase(at, 1);
+    EXPECT_EQ(Bytes(message["body_hex"]), bodyWithLineFeeds) << head;
 
     QJsonArray attachments = message["attachments"].toArray();
     ASSERT_EQ(attachments.size(), 2) << head;

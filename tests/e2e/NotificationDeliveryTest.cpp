@@ -103,17 +103,17 @@ TEST(NotificationDelivery, RejectWritesTheRuleAndMailsTheNoticeToTheBannedAddres
     const QJsonObject message = e2e::ParseMessage(store + "/message-1.eml", error);
     ASSERT_EQ(error, "");
     EXPECT_EQ(e2e::Strings(message["defects"]), std::vector<std::string>{});
-    // Header lines end in two spaces of padding, which decoding keeps.
-    EXPECT_EQ(message["subject"].toString().trimmed().toStdString(), "You have been ignored!");
-    EXPECT_EQ(message["reply_to"].toString().trimmed().toStdString(), "nobody@example.org");
+    // Header values end where their text ends.
+    EXPECT_EQ(message["subject"].toString().toStdString(), "You have been ignored!");
+    EXPECT_EQ(message["reply_to"].toString().toStdString(), "nobody@example.org");
     // The display name is the address itself, quoted so that the reader shows it as the name.
     EXPECT_EQ(e2e::Mailboxes(message["to"]), std::vector<std::string>{kBanned + " <" + kBanned + ">"});
     EXPECT_EQ(e2e::Mailboxes(message["from"]), std::vector<std::string>{"Jo <jo@example.org>"});
     std::string text;
     for (const std::string& line : lines)
-        text += line + "\r\n";
-    // Every line as the file holds it, each ending with CR LF; then the line end of the empty
-    // line with which the sender closes a body, which the decoder gives as a bare LF.
+        text += line + "\n";
+    // Every line as the file holds it, its line break given by the decoder as a line feed; then
+    // the line end of the empty line with which the sender closes a body.
     EXPECT_EQ(e2e::Bytes(message["body_hex"]), text + "\n");
 }
 

@@ -1,6 +1,6 @@
 // Messages that a strict real server must accept and a real reader must read as they were
 // meant: mailsend sends each to Debian's Postfix (its 8-bit, header and envelope checks on),
-// and Python's email package reads what Postfix delivered.
+// and Python's email package reads what Postfix, or Dovecot for it, delivered.
 #include "tests/e2e/MailPeers.h"
 #include "tests/e2e/PostfixServer.h"
 #include "tests/support/TempDir.h"
@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,8 +223,7 @@ TEST_F(PostfixDeliveryTest, EveryMessageIsAcceptedDeliveredAndReadAsGiven)
         EXPECT_EQ(Mailboxes(read["cc"]), message.cc);
         EXPECT_EQ(Mailboxes(read["reply_to_addresses"]), message.replyTo);
         EXPECT_EQ(read["bcc_headers"].toInt(), 0);
-        // The subject's line ends in two spaces of padding, which decoding keeps.
-        EXPECT_EQ(read["subject"].toString().trimmed().toStdString(), message.subject);
+        EXPECT_EQ(read["subject"].toString().toStdString(), message.subject);
         EXPECT_EQ(read["body_charset"].toString().toStdString(), message.bodyCharset);
         // Postfix keeps the Maildir file with LF line ends: the plain body comes back so, the
         // encoded one with the CR LF it encodes. The writer's empty line after it is the body's
@@ -238,6 +241,115 @@ TEST_F(PostfixDeliveryTest, EveryMessageIsAcceptedDeliveredAndReadAsGiven)
     }
     // Nothing came back to the sender: no message bounced.
     EXPECT_EQ(postfix.Delivered(kSender).size(), 0u) << postfix.Log();
+}
+
+// A name and a subject in one script, each as the user typed it.
+struct Typed {
+    std::string label;
+    std::string name;
+    std::string subject;
+};
+
+std::vector<Typed> TypedTexts()
+{
+    return {
+        {"Greek", "Ελένη Παπαδοπούλου", "Καλημέρα από την Αθήνα"},
+        {"Cyrillic", "Александра Константинопольская", "Привет из Санкт-Петербурга"},
+        {"CJK", "山田太郎", "東京都千代田区丸の内一丁目からのお知らせ"},
+        {"Arabic", "محمد الأنصاري", "مرحبا من القاهرة"},
+        {"emoji with joiners", "👩‍👩‍👧‍👦 Family", "We are 👩‍👩‍👧‍👦👨‍👩‍👧 and 🇩🇪🇬🇷 🏳️‍🌈"},
+        {"German", "Jürgen Groß-Müller", "Grüße aus Köln – Straße ÄÖÜ äöü ß"},
+        {"long", "Ελένη Παπαδοπούλου-Κωνσταντινοπούλου Αλεξάνδρα Σταυροπούλου",
+         Repeat("Съешь же ещё этих мягких французских булок, да выпей чаю. ", 4) +
+             Repeat("東京都千代田区丸の内一丁目", 5)},
+        {"look-alike", "=?utf-8?q?not?=", "=?utf-8?q?not?= and =?iso-8859-1?b?Zm9v?= as typed"},
+    };
+}
+
+// The header's field, its lines joined.
+std::string Field(const std::string& messageFile, const std::string& name)
+{
+    std::ifstream file(messageFile, std::ios::binary);
+    std::string field;
+    bool in = false;
+    for (std::string line; std::getline(file, line) && !line.empty() && line != "\r";) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with(' ') || line.starts_with('\t'))
+            field += in ? line : "";
+        else if ((in = line.starts_with(name + ":")))
+            field = line;
+    }
+    return field;
+}
+
+// Python's email before 3.13 keeps the white space between two encoded words of a display name
+// as a space (CPython issue gh-128110), where RFC 2047 (section 6.2) drops it; true when this
+// Python does.
+bool ReaderKeepsSpaceBetweenEncodedWordsOfAName()
+{
+    const e2e::Finished run = e2e::RunToEnd(
+        e2e::kPython, {"-c", "import email, email.policy; m = email.message_from_string("
+                             "'From: =?utf-8?q?a?= =?utf-8?q?b?= <a@b.org>\\n\\n', policy=email.policy.default); "
+                             "print(m['From'].addresses[0].display_name)"});
+    return run.out != "ab\n";
+}
+
+TEST_F(PostfixDeliveryTest, NamesAndSubjectsInEveryScriptReadAsTyped)
+{
+    const std::vector<Typed> texts = TypedTexts();
+    std::vector<std::string> mailboxes = {kSender};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        mailboxes.insert(mailboxes.end(), {"to" + std::to_string(i), "cc" + std::to_string(i)});
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_exec);
+    PostfixServer postfix;
+    ASSERT_EQ(postfix.Start(folder_ / "postfix", mailboxes, PostfixServer::Delivery::Dovecot), "");
+    const bool spaceBetweenWords = ReaderKeepsSpaceBetweenEncodedWordsOfAName();
+    WriteFile(folder_ / "body.txt", "Hello.\r\n");
+
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Typed& typed = texts[i];
+        SCOPED_TRACE(typed.label);
+        const std::string to = "to" + std::to_string(i);
+        const std::string cc = "cc" + std::to_string(i);
+        const e2e::Finished send = e2e::RunToEnd(
+            MAILSEND_PROGRAM,
+            {"--server", "127.0.0.1", "--port", std::to_string(PostfixServer::kPort), "--from", At(kSender),
+             "--from-name", typed.name, "--to", At(to), "--to-name", typed.name, "--cc", At(cc) + "|" + typed.name,
+             "--subject", typed.subject, "--body", folder_ / "body.txt", "--quiet"});
+        ASSERT_EQ(send.status, 0) << send.err << send.out << postfix.Log();
+        ASSERT_TRUE(postfix.WaitForDelivery({{to, 1}, {cc, 1}})) << postfix.Log();
+
+        const std::string file = postfix.Delivered(to).front();
+        std::string error;
+        const QJsonObject read = e2e::ParseMessage(file, error);
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(Strings(read["defects"]), std::vector<std::string>{});
+        const std::string from = typed.name + " <" + At(kSender) + ">";
+        const QJsonObject legacy = read["legacy"].toObject();
+        EXPECT_EQ(legacy["subject"].toString().toStdString(), typed.subject);
+        EXPECT_EQ(Mailboxes(legacy["from"]), std::vector<std::string>{from});
+        EXPECT_EQ(Mailboxes(legacy["to"]), std::vector<std::string>{typed.name + " <" + At(to) + ">"});
+        EXPECT_EQ(Mailboxes(legacy["cc"]), std::vector<std::string>{typed.name + " <" + At(cc) + ">"});
+        EXPECT_EQ(read["subject"].toString().toStdString(), typed.subject);
+
+        const std::string fromField = Field(file, "From");
+        static const std::regex wordStart(R"(=\?[^?]+\?[BQ]\?)");
+        const auto words =
+            std::distance(std::sregex_iterator(fromField.begin(), fromField.end(), wordStart), std::sregex_iterator());
+        if (spaceBetweenWords && words > 1) {
+            // That reader shows a space too many where the name's words meet; the legacy
+            // decoder above has it right.
+            std::cout << typed.label << ": this Python shows a name of several encoded words with a space too many\n";
+            continue;
+        }
+        EXPECT_EQ(Mailboxes(read["from"]), std::vector<std::string>{from}) << fromField;
+        EXPECT_EQ(Mailboxes(read["to"]), std::vector<std::string>{typed.name + " <" + At(to) + ">"});
+        EXPECT_EQ(Mailboxes(read["cc"]), std::vector<std::string>{typed.name + " <" + At(cc) + ">"});
+    }
+    EXPECT_EQ(postfix.Delivered(kSender).size(), 0u) << postfix.Log();
+    EXPECT_NE(postfix.Log().find("relay=dovecot"), std::string::npos) << "Dovecot delivered nothing:\n" << postfix.Log();
 }
 
 } // namespace

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPostfix = "/usr/sbin/postfix";
+constexpr const char* kDovecotLda = "/usr/lib/dovecot/dovecot-lda";
 constexpr auto kDeliveryWait = std::chrono::seconds(60);
 
 // The services that smtpd, the queue and virtual delivery need; none in a chroot, none that
@@ -43,6 +44,27 @@ retry     unix  - - n -    - error
 discard   unix  - - n -    - discard
 postlog   unix-dgram n - n - 1 postlogd
 )";
+
+// Dovecot's delivery agent, run by Postfix as nobody with the mailbox's folder for its home;
+// its configuration names no service, so no Dovecot instance needs to run.
+std::string DovecotMasterCf(const std::string& folder)
+{
+    return "dovecot unix - n n - - pipe\n"
+           "  flags=DR user=nobody:nogroup argv=/usr/bin/env HOME=" + folder + "/mail/${user} USER=${user} " +
+           kDovecotLda + " -c " + folder + "/dovecot/dovecot.conf -f ${sender}\n";
+}
+
+std::string DovecotConf(const std::string& folder)
+{
+    return "base_dir = " + folder + "/dovecot/run\n"
+           "state_dir = " + folder + "/dovecot/state\n"
+           "log_path = " + folder + "/dovecot/dovecot.log\n"
+           "instance_name = gorvane-delivery\n"
+           "protocols =\n"
+           "ssl = no\n"
+           "mail_location = maildir:~\n"
+           "postmaster_address = postmaster@" + PostfixServer::kDomain + "\n";
+}
 
 std::string MainCf(const std::string& folder)
 {
@@ -116,7 +138,8 @@ PostfixServer::~PostfixServer()
     Stop();
 }
 
-std::string PostfixServer::Start(const std::string& folder, const std::vector<std::string>& localParts)
+std::string PostfixServer::Start(const std::string& folder, const std::vector<std::string>& localParts,
+                                 Delivery delivery)
 {
     if (!fs::exists(kPostfix))
         return std::string(kPostfix) + " is missing: scripts/install-deps.sh installs it";
@@ -127,8 +150,28 @@ std::string PostfixServer::Start(const std::string& folder, const std::vector<st
     chmod(folder.c_str(), 0755);
     if (!Own(folder + "/data", "postfix", "postfix") || !Own(folder + "/mail", "nobody", "nogroup"))
         return "cannot hand the folders to Postfix's users";
-    Write(folder + "/etc/main.cf", MainCf(folder));
-    Write(folder + "/etc/master.cf", kMasterCf);
+    std::string mainCf = MainCf(folder);
+    std::string masterCf = kMasterCf;
+    if (delivery == Delivery::Dovecot) {
+        if (!fs::exists(kDovecotLda))
+            return std::string(kDovecotLda) + " is missing: scripts/install-deps.sh installs it";
+        for (const char* sub : {"dovecot", "dovecot/run", "dovecot/state"})
+            fs::create_directories(folder + "/" + sub);
+        Write(folder + "/dovecot/dovecot.conf", DovecotConf(folder));
+        Write(folder + "/dovecot/dovecot.log", "");
+        if (!Own(folder + "/dovecot/dovecot.log", "nobody", "nogroup") ||
+            !Own(folder + "/dovecot/run", "nobody", "nogroup") || !Own(folder + "/dovecot/state", "nobody", "nogroup"))
+            return "cannot hand Dovecot's folders to nobody";
+        mainCf += "virtual_transport = dovecot\ndovecot_destination_recipient_limit = 1\n";
+        masterCf += DovecotMasterCf(folder);
+        for (const std::string& local : localParts) {
+            fs::create_directories(folder + "/mail/" + local);
+            if (!Own(folder + "/mail/" + local, "nobody", "nogroup"))
+                return "cannot hand the mailboxes to nobody";
+        }
+    }
+    Write(folder + "/etc/main.cf", mainCf);
+    Write(folder + "/etc/master.cf", masterCf);
     std::string mailboxes;
     for (const std::string& local : localParts)
         mailboxes += local + "@" + kDomain + " " + local + "/\n";
@@ -179,9 +222,11 @@ bool PostfixServer::WaitForDelivery(const std::vector<std::pair<std::string, std
 
 std::string PostfixServer::Log() const
 {
-    std::ifstream log(folder_ + "/maillog", std::ios::binary);
     std::ostringstream text;
-    text << log.rdbuf();
+    for (const char* file : {"/maillog", "/dovecot/dovecot.log"}) {
+        std::ifstream log(folder_ + file, std::ios::binary);
+        text << log.rdbuf();
+    }
     return text.str();
 }
 

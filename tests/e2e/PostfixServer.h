@@ -14,6 +14,11 @@ public:
     static constexpr std::uint16_t kPort = 2525;
     static constexpr const char* kDomain = "example.org";
 
+    // Who writes a delivered message into its mailbox's Maildir: Postfix's own virtual agent,
+    // or Dovecot's delivery agent (dovecot-lda, through Postfix's pipe), as a site with
+    // Dovecot for its mailboxes has it.
+    enum class Delivery { Postfix, Dovecot };
+
     // Empty when this process may start Postfix; else why it may not (Postfix needs real root:
     // its processes run as its own users).
     static std::string WhyItCannotRun();
@@ -22,7 +27,8 @@ public:
 
     // Writes the configuration under `folder` (which must be empty) for the local parts given,
     // starts the instance and waits until smtpd listens. Empty on success, else what went wrong.
-    std::string Start(const std::string& folder, const std::vector<std::string>& localParts);
+    std::string Start(const std::string& folder, const std::vector<std::string>& localParts,
+                      Delivery delivery = Delivery::Postfix);
     // Stops the instance and waits until its processes are gone.
     void Stop();
 

@@ -222,8 +222,8 @@ TEST_F(SubmissionTest, StartTlsAndTlsFromTheFirstByteDeliverAfterEitherLogin)
         const QJsonObject message = e2e::ParseMessage(store_ + "/message-1.eml", parseError);
         ASSERT_EQ(parseError, "");
         EXPECT_EQ(e2e::Strings(message["defects"]), std::vector<std::string>{});
-        EXPECT_EQ(message["subject"].toString().trimmed().toStdString(), "Hallo");
-        EXPECT_THAT(e2e::Bytes(message["body_hex"]), testing::StartsWith("Gr\xFC\xDF" "e,\r\n.\r\nEnde\r\n"));
+        EXPECT_EQ(message["subject"].toString().toStdString(), "Hallo");
+        EXPECT_THAT(e2e::Bytes(message["body_hex"]), testing::StartsWith("Gr\xFC\xDF" "e,\n.\nEnde\n"));
     }
 }
 

@@ -7,10 +7,13 @@ Prints one JSON object: the headers decoded to text ("from", "to", "cc": lists o
 many Bcc lines there are), "body_hex" (the text part after its transfer decoding, as bytes),
 "body_charset", and "attachments" (their file names, content types and bytes after
 decoding). "defects" lists what the parser found wrong in the message's structure and in any
-header of the message or of its parts.
+header of the message or of its parts. "legacy" holds the same "from", "to", "cc" and
+"subject" as the package's older interface decodes them (email.utils.getaddresses, then
+email.header.decode_header and make_header), as older programs read mail.
 """
 
 import email
+import email.header
 import email.policy
 import email.utils
 import json
@@ -23,6 +26,29 @@ def addresses(message, name):
         for address in header.addresses:
             found.append({"name": address.display_name, "address": address.addr_spec})
     return found
+
+
+def legacy_text(value):
+    return str(email.header.make_header(email.header.decode_header(value)))
+
+
+def legacy_addresses(message, name):
+    found = []
+    for display_name, address in email.utils.getaddresses(message.get_all(name, [])):
+        found.append({"name": legacy_text(display_name), "address": address})
+    return found
+
+
+def legacy_fields(path):
+    with open(path, "rb") as stream:
+        message = email.message_from_binary_file(stream)
+    subject = message["Subject"]
+    return {
+        "from": legacy_addresses(message, "From"),
+        "to": legacy_addresses(message, "To"),
+        "cc": legacy_addresses(message, "Cc"),
+        "subject": legacy_text(subject) if subject is not None else None,
+    }
 
 
 def main():
@@ -74,6 +100,7 @@ def main():
         "body_charset": charset,
         "attachments": attachments,
         "defects": defects,
+        "legacy": legacy_fields(sys.argv[1]),
     }))
     return 0
 

@@ -79,19 +79,22 @@ TEST_F(MessageLayoutTest, NamesRecipientsSubjectHeadersAndBodyStandWhereTheyBelo
     // One field for each list, a recipient a line; a name with specials is quoted.
     EXPECT_THAT(MessageLines(),
                 ElementsAre("From: =?ISO-8859-1?Q?J=F6rg_Sender?= <sender@example.org>",
-                            "To: Plain Name <rcpt@example.org>,", " b@x.org,", " =?ISO-8859-1?Q?Zo=EB?= <c@x.org>",
-                            "cc: d@x.org,", " \"Eve (work)\" <e@x.org>", "Subject: Hello world  ", "Mime-Version: 1.0",
-                            kTextPlain, "Reply-To: r@x.org  ", "X-Flag:yes", "X-Name: =?ISO-8859-1?Q?Gr=FC=DFe?=  ",
+                            "To: Plain Name <rcpt@example.org>,", " b@x.org,", " =?ISO-8859-1?B?Wm/r?= <c@x.org>",
+                            "cc: d@x.org,", " \"Eve (work)\" <e@x.org>", "Subject: Hello world", "Mime-Version: 1.0",
+                            kTextPlain, "Reply-To: r@x.org", "X-Flag:yes", "X-Name: =?ISO-8859-1?B?R3L832U=?=",
                             "..odd", "", "line one", "..", "...two", "", "", "."));
     EXPECT_THAT(InfoTexts(Info_Recipient), Contains("hidden@x.org"));
 }
 
-TEST_F(MessageLayoutTest, ABodyWithATabGoesQuotedPrintable)
+TEST_F(MessageLayoutTest, ABodyWithATabGoesQuotedPrintableLineByLine)
 {
-    mail.setMailText({"a\tb", "caf\xE9"});
+    // Its lines stay lines; white space that ends one is encoded, and only a line longer than
+    // 76 characters breaks softly.
+    mail.setMailText({"a\tb ", "caf\xE9", std::string(80, 'x'), "", "end\t"});
     EXPECT_THAT(MessageLines(), ElementsAre("From:  <sender@example.org>", "To: rcpt@example.org",
                                             "Mime-Version: 1.0", kTextPlainLatin1, kQuotedPrintable, "",
-                                            "a=09b=0D=0Acaf=E9=0D=0A", "."));
+                                            "a\tb=20", "caf=E9", std::string(75, 'x') + "=", "xxxxx", "", "end=09",
+                                            "", "."));
 }
 
 TEST_F(MessageLayoutTest, TheBodyIsLabelledWithTheCharsetOfItsBytes)
@@ -147,18 +150,19 @@ TEST_F(MessageLayoutTest, LongEightBitHeadersFoldIntoEncodedWordsOfAtMost75Chara
         for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator(); ++it)
             EXPECT_LE(it->length(), 75) << line;
     }
-    // The subject's words follow one another on continuation lines up to the padding.
+    // The subject's words follow one another on continuation lines, the last ending the line.
     const auto subjectAt = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
         return l.starts_with("Subject: ");
     });
     ASSERT_NE(subjectAt, lines.end());
     auto end = std::find(subjectAt, lines.end(), "Mime-Version: 1.0");
-    EXPECT_GT(end - subjectAt, 20);
-    EXPECT_TRUE((end - 1)->ends_with("=C3=A4?=  "));
+    // 300 characters: 19 on the first line, 22 on each further one, 17 on the last.
+    EXPECT_EQ(end - subjectAt, 14);
+    EXPECT_EQ(*(end - 1), " =?utf-8?B?w6TDpMOkw6TDpMOkw6TDpMOkw6TDpMOkw6TDpMOkw6TDpA==?=");
     // The address stands whole, on a line of its own where the name leaves no room for it.
     EXPECT_THAT(lines, Contains(" <rcpt@example.org>,"));
     EXPECT_THAT(lines, Contains(" =?utf-8?Q?Zo=C3=AB?= <b@x.org>"));
-    EXPECT_THAT(lines, Contains(" <me@example.org>  "));
+    EXPECT_THAT(lines, Contains(" <me@example.org>"));
 }
 
 TEST_F(MessageLayoutTest, AttachmentNamesThatAQuotedStringCannotCarryGoOutAsExtendedParameters)
@@ -259,7 +263,7 @@ TEST_F(MessageLayoutTest, HeaderTextsCannotAddHeaderLines)
     mail.setTO_Name("Name\nX-Injected: yes");
     mail.setHeaders({std::string(300, 'h')});
     const std::vector<std::string> lines = MessageLines();
-    EXPECT_THAT(lines, Contains("Subject: Hi  Bcc: someone@x.org  "));
+    EXPECT_THAT(lines, Contains("Subject: Hi  Bcc: someone@x.org"));
     EXPECT_THAT(lines, Contains("To: \"Name X-Injected: yes\" <rcpt@example.org>"));
     EXPECT_THAT(lines, Contains(std::string(253, 'h')));
     EXPECT_THAT(lines, Not(Contains(testing::StartsWith("Bcc"))));

@@ -122,7 +122,7 @@ TEST_F(MailsendRunTest, SendsAndPrintsEveryEventOnItsOwnLine)
 
     // What reached the server: the texts in UTF-8, labelled so.
     EXPECT_NE(wire.find("RCPT TO:<cc@example.org>\r\n"), std::string::npos) << wire.substr(0, 2000);
-    EXPECT_NE(wire.find("=?utf-8?Q?K=C3=B6ln?="), std::string::npos) << wire.substr(0, 2000);
+    EXPECT_NE(wire.find("=?utf-8?B?S8O2bG4=?="), std::string::npos) << wire.substr(0, 2000);
     EXPECT_NE(wire.find("=?utf-8?Q?C=C3=A9line?="), std::string::npos) << wire.substr(0, 2000);
     EXPECT_NE(wire.find("\r\n.\r\nQUIT\r\n"), std::string::npos);
 }
