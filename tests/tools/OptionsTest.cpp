@@ -136,14 +136,25 @@ TEST(ParseArgumentsTest, TakesTheOptionsOfSubmission)
     EXPECT_EQ(ParseArguments({"--server", "mx"}).options.security, Options::Security::None);
 }
 
-TEST(ParseArgumentsTest, HelpNeedsNoServer)
+TEST(ParseArgumentsTest, HelpAndVersionNeedNoServer)
 {
-    for (const Arguments& arguments : {Arguments{"--help"}, Arguments{"--server", "mx", "--help", "--quiet"}}) {
-        ParsedArguments parsed = ParseArguments(arguments);
-        EXPECT_EQ(parsed.outcome, Outcome::Help) << testing::PrintToString(arguments);
-    }
-    // Bad arguments still count as bad beside it.
-    EXPECT_EQ(ParseArguments({"--help", "--port", "0"}).outcome, Outcome::Invalid);
+    const struct {
+        Arguments arguments;
+        Outcome outcome;
+    } cases[] = {
+        {{"--help"}, Outcome::Help},
+        {{"--server", "mx", "--help", "--quiet"}, Outcome::Help},
+        {{"--version"}, Outcome::Version},
+        {{"--server", "mx", "--version"}, Outcome::Version},
+        // Asked for both, the usage says more.
+        {{"--version", "--help"}, Outcome::Help},
+        // Bad arguments still count as bad beside them.
+        {{"--help", "--port", "0"}, Outcome::Invalid},
+        {{"--version", "--bogus"}, Outcome::Invalid},
+        {{"--version=1"}, Outcome::Invalid},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(ParseArguments(row.arguments).outcome, row.outcome) << testing::PrintToString(row.arguments);
 }
 
 TEST(ParseArgumentsTest, RejectsBadArgumentsWithOneLine)
@@ -250,7 +261,7 @@ TEST(UsageTextTest, NamesEveryOption)
     for (const char* option : {"--server", "--port", "--from", "--from-name", "--to", "--to-name", "--list-to", "--cc",
                                "--bcc", "--subject", "--body", "--attach", "--header", "--timeout-connect",
                                "--timeout-lookup", "--security", "--user", "--password-file", "--trust-fingerprint",
-                               "--quiet", "--help"})
+                               "--quiet", "--help", "--version"})
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
 }
