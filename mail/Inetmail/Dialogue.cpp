@@ -197,6 +197,9 @@ void SendMail::HandleRead()
 
 void SendMail::RefuseOverlongReply(const std::string& text)
 {
+    // No reply of the server's said anything: the line is too long to be one.
+    FLastReply.clear();
+    LastReplyComplete = true;
     RaiseError(Error_UnexpectedResponse, "Unexpected response: " + text.substr(0, kMaxReplyLine));
     CancelSend();
 }
