@@ -591,6 +591,50 @@ TEST_F(MailsendRunTest, AServerThatNeverEndsItsGreetingIsGivenUpAfterTheDialogue
     EXPECT_TRUE(Contains(Lines(run.out), "done"));
 }
 
+TEST_F(MailsendRunTest, ProgressIsShownOnATerminalOnly)
+{
+    WriteFile(folder_ / "body.txt", "Hello\n");
+    const std::string attachment = folder_ / "big.bin";
+    WriteFile(attachment, std::string(1'000'000, 'x'));
+    const auto send = [&](std::vector<std::string> before, std::vector<std::string> after) {
+        ScriptedSmtpServer server;
+        std::vector<std::string> arguments = std::move(before);
+        arguments.insert(arguments.end(), {MAILSEND_PROGRAM, "--server", "127.0.0.1", "--port", Port(server.Port()),
+                                           "--from", "from@example.org", "--to", "to@example.org", "--body",
+                                           folder_ / "body.txt", "--attach", attachment});
+        arguments.insert(arguments.end(), after.begin(), after.end());
+        const std::string program = arguments.front();
+        arguments.erase(arguments.begin());
+        ProgramRun run = RunProgram(program, arguments);
+        EXPECT_NE(server.Transcript().find("\r\n.\r\nQUIT\r\n"), std::string::npos);
+        return run;
+    };
+    const std::string onTerminal = std::string(MAILSEND_TEST_SCRIPTS) + "/stderr_on_terminal.py";
+
+    // Rewritten in place, the message text's and then the attachment's, and ended at the end.
+    ProgramRun shown = send({"/usr/bin/python3", onTerminal}, {});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(shown.out.starts_with("\rmessage text: ")) << shown.out;
+    const std::regex last(R"(\rbig\.bin: 100% 1\.0 MB of 1\.0 MB(, [0-9.]+ [kMG]?B/s)?\x1b\[K\r\n$)");
+    EXPECT_TRUE(std::regex_search(shown.out, last)) << shown.out;
+    EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 1) << shown.out;
+
+    // Quiet, or with the events on the same terminal, or on a pipe as RunProgram gives it:
+    // nothing of it.
+    ProgramRun quiet = send({"/usr/bin/python3", onTerminal}, {"--quiet"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    ProgramRun both = send({"/usr/bin/python3", onTerminal, "--stdout-too"}, {});
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.out.find("big.bin: "), std::string::npos) << both.out.substr(0, 300);
+    EXPECT_EQ(both.out.find("\x1b[K"), std::string::npos);
+    ProgramRun piped = send({}, {"--quiet"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    piped = send({}, {});
+    EXPECT_EQ(piped.err, "");
+}
+
 TEST_F(MailsendRunTest, HelpPrintsTheUsageAndVersionTheVersion)
 {
     ProgramRun run = RunMailsend({"--help"});

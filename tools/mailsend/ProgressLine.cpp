@@ -108,7 +108,8 @@ void ProgressLine::Take(mail::SendMailInfo info, const std::string& text, Clock:
         return;
     }
     changed_ = true;
-    if (!drawing_ || now - drawn_ >= interval_)
+    // A new attachment's size comes next: there is nothing worth showing before it.
+    if (info != mail::Info_AttachmentBegin && (!drawing_ || now - drawn_ >= interval_))
         Draw(now);
 }
 
