@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -264,6 +267,25 @@ TEST(UsageTextTest, NamesEveryOption)
                                "--quiet", "--help", "--version"})
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
+}
+
+TEST(UsageTextTest, TheManualPageDescribesEveryOptionOfTheUsage)
+{
+    std::ifstream file(MAILSEND_MANUAL);
+    ASSERT_TRUE(file) << MAILSEND_MANUAL;
+    const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::regex option(R"(\n  (--[a-z-]+))");
+    const std::string usage(UsageText());
+    int found = 0;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
+        ++found;
+        // As the page writes an option's term: ".B \-\-quiet" or ".BI \-\-port " n"".
+        const std::string term = std::regex_replace(it->str(1), std::regex("-"), "\\-");
+        EXPECT_TRUE(page.find("\n.B " + term + "\n") != std::string::npos ||
+                    page.find("\n.BI " + term + " \"") != std::string::npos)
+            << it->str(1);
+    }
+    EXPECT_GT(found, 0);
 }
 
 } // namespace
