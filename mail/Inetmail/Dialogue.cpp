@@ -31,12 +31,15 @@ void SendMail::BeginSend()
     ConnectionLost = false;
     Batch.clear();
     Busy = true;
+    DialogueStep = kWaitConnection;
     Deadline.Start(ReplyLimit());
     Finished = false;
     Quitting = false;
     SkipTo = SkipCc = SkipBcc = 0;
     RecipientsAccepted = 0;
     LastRefusal.clear();
+    FLastReply.clear();
+    LastReplyComplete = true;
     InData = false;
     InsertedIntoListTo = PrimaryTakenFromList = false;
 
@@ -194,12 +197,60 @@ void SendMail::HandleRead()
 
 void SendMail::RefuseOverlongReply(const std::string& text)
 {
+    // No reply of the server's said anything: the line is too long to be one.
+    FLastReply.clear();
+    LastReplyComplete = true;
     RaiseError(Error_UnexpectedResponse, "Unexpected response: " + text.substr(0, kMaxReplyLine));
     CancelSend();
 }
 
+void SendMail::KeepReplyLine(const std::string& line)
+{
+    if (LastReplyComplete)
+        FLastReply.clear();
+    if (FLastReply.size() < kMostReplyLinesKept)
+        FLastReply.push_back(line);
+    LastReplyComplete = !(line.size() >= 4 && line[3] == '-');
+}
+
+TAwaitedReply SendMail::AwaitedReply() const
+{
+    if (!Busy)
+        return TAwaitedReply::None;
+    switch (DialogueStep) {
+    case kWaitConnection:
+        return TAwaitedReply::None;
+    case kWaitGreeting:
+        return TAwaitedReply::Greeting;
+    case kWaitHelo:
+    case kWaitEhlo:
+        return TAwaitedReply::Hello;
+    case kWaitMailFrom:
+        return TAwaitedReply::Sender;
+    case kWaitRecipient:
+        return TAwaitedReply::Recipient;
+    case kPassedData:
+    case kWaitData:
+        return TAwaitedReply::Data;
+    case kWaitDot:
+        return TAwaitedReply::Message;
+    case kWaitQuit:
+    case kAfterQuit:
+        return TAwaitedReply::Quit;
+    case kWaitStartTls:
+        return TAwaitedReply::StartTls;
+    case kWaitAuth:
+    case kWaitLoginName:
+    case kWaitLoginPassword:
+        return TAwaitedReply::Login;
+    default:
+        return TAwaitedReply::None;
+    }
+}
+
 void SendMail::ProcessReply(const std::string& line)
 {
+    KeepReplyLine(line);
     RaiseInfo(Info_Reply, line);
     // A bare line end carries neither a code nor a continuation mark.
     if (line.empty())

@@ -66,6 +66,20 @@ enum SendMailError : int {
     Error_LoginNeedsEncryption = 25,  // a user name is set but the connection is not encrypted
 };
 
+// The command that the reply awaited answers: what a refusal of the server refused.
+enum class TAwaitedReply {
+    None = 0,  // no reply is awaited: before the connection, or during the TLS handshake
+    Greeting,  // the server's greeting
+    Hello,     // EHLO or HELO
+    StartTls,
+    Login,     // AUTH, or a step of its exchange
+    Sender,    // MAIL FROM
+    Recipient, // RCPT TO
+    Data,      // DATA
+    Message,   // the "." that ends the message
+    Quit,
+};
+
 // How the connection to the server is protected.
 enum class TSecurity {
     None = 0,     // plain text, as on port 25

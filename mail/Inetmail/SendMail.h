@@ -111,6 +111,13 @@ public:
     const net::CertificateInfo& ServerCertificate() const { return FServerCertificate; }
     // What the server's last reply to EHLO offered.
     const Capabilities& ServerCapabilities() const { return FCapabilities; }
+    // The lines of the server's reply now being read, or else of its last one, without their
+    // CR LF (the first kMostReplyLinesKept of them): the server's own words, for the
+    // application to quote after a refusal.
+    const TStrings& LastReply() const { return FLastReply; }
+    // What the reply now awaited answers; in an error or a refusal's handler, what the
+    // server refused.
+    TAwaitedReply AwaitedReply() const;
 
     static constexpr const char* kVersion = "SendMail 1.3.9";
     // Posted to the hidden window when a send has ended.
@@ -146,6 +153,7 @@ public:
 
     // Dialogue steps: what the component waits for.
     enum Step : std::int32_t {
+        kWaitConnection = -1, // the look-up and the connect
         kWaitGreeting = 0,
         kWaitHelo = 1,       // or the " " of a kept connection
         kWaitMailFrom = 2,
@@ -168,6 +176,8 @@ public:
 
     // The longest reply line kept; a longer one ends the send.
     static constexpr std::size_t kMaxReplyLine = 4096;
+    // A server may send continuation lines without end: LastReply keeps no more than these.
+    static constexpr std::size_t kMostReplyLinesKept = 16;
 
 protected:
     void LookupDone() override;
@@ -177,6 +187,7 @@ protected:
     // Maps LastError to a failure; true when the caller must stop.
     bool CheckSocketError();
     void ProcessReply(const std::string& line);
+    void KeepReplyLine(const std::string& line);
 
     void HandleConnect();
     void HandleRead();
@@ -307,6 +318,9 @@ private:
     std::string FTrustedFingerprint;
     net::CertificateInfo FServerCertificate;
     Capabilities FCapabilities;
+    TStrings FLastReply;
+    // The last line of LastReply's reply has come: the next line begins another.
+    bool LastReplyComplete = true;
     // Lines of the current reply to EHLO read so far.
     int EhloLines = 0;
     // The send's first mailbox in UTF-8; empty when every one is in ASCII.

@@ -135,7 +135,7 @@ TEST(AwkwardPeerTest, RefusedRecipientsGetNoMessageAndMakeTheSendFail)
         AwkwardPeer peer;
         ASSERT_EQ(peer.Start(arguments), "");
         const Finished sent = Send(peer, {"--cc", "cc@example.org", "--quiet"});
-        EXPECT_EQ(sent.status, 1) << sent.out << sent.err;
+        EXPECT_EQ(sent.status, 67) << sent.out << sent.err;
         const std::vector<std::string> lines = Lines(sent.out);
         for (const std::string& mailbox : row.refused)
             EXPECT_TRUE(Contains(lines, "info 8 Info_RecipientRejected " + mailbox)) << sent.out;

@@ -246,7 +246,9 @@ TEST_F(SubmissionTest, AWrongPasswordEndsTheSendWithTheServersText)
     std::vector<std::string> more = Login("wrong-password");
     more.insert(more.end(), {"--security", "starttls"});
     const Finished send = Send(server_->Port(), more);
-    EXPECT_EQ(send.status, 1);
+    EXPECT_EQ(send.status, 77);
+    EXPECT_EQ(send.err, "mailsend: localhost:" + std::to_string(server_->Port()) + ": the server refused the login of " +
+                            kUser + ": 535 5.7.8 Authentication credentials invalid\n");
     EXPECT_THAT(Lines(send.out), Contains("error 23 Error_LoginRefused Login refused: 535 5.7.8 Authentication "
                                           "credentials invalid"));
     EXPECT_THAT(ServerSaw(), Contains(std::string("auth PLAIN ") + kUser + " refused"));
@@ -260,7 +262,9 @@ TEST_F(SubmissionTest, AServerWithoutStartTlsGetsNoCredentialsWhenTlsWasAskedFor
     std::vector<std::string> more = Login();
     more.insert(more.end(), {"--security", "starttls"});
     const Finished send = Send(server_->Port(), more);
-    EXPECT_EQ(send.status, 1);
+    EXPECT_EQ(send.status, 69);
+    EXPECT_EQ(send.err,
+              "mailsend: localhost:" + std::to_string(server_->Port()) + ": the server does not offer STARTTLS\n");
     EXPECT_THAT(Lines(send.out), Contains("error 20 Error_TlsNotOffered The server does not offer STARTTLS"));
     const std::vector<std::string> saw = ServerSaw();
     EXPECT_THAT(saw, Not(Contains(HasSubstr("AUTH"))));
@@ -273,7 +277,7 @@ TEST_F(SubmissionTest, ALoginIsNeverSentOverPlainText)
 {
     StartServer("none");
     const Finished send = Send(server_->Port(), Login());
-    EXPECT_EQ(send.status, 1);
+    EXPECT_EQ(send.status, 64);
     EXPECT_THAT(Lines(send.out), Contains("error 25 Error_LoginNeedsEncryption The user name and password are sent "
                                           "only over an encrypted connection"));
     EXPECT_THAT(ServerSaw(), Not(Contains(HasSubstr("AUTH"))));
@@ -288,7 +292,7 @@ TEST_F(SubmissionTest, AManInTheMiddleWhoStripsStartTlsGetsNeitherCredentialsNor
     std::vector<std::string> more = Login();
     more.insert(more.end(), {"--security", "starttls"});
     const Finished send = Send(middle.Port(), more);
-    EXPECT_EQ(send.status, 1);
+    EXPECT_EQ(send.status, 69);
     EXPECT_THAT(Lines(send.out), Contains("error 20 Error_TlsNotOffered The server does not offer STARTTLS"));
     const std::vector<std::string> client = middle.Stop();
     ASSERT_FALSE(client.empty());
@@ -318,7 +322,12 @@ TEST_F(SubmissionTest, ACertificateThatCannotBeTrustedEndsTheSendAtTheHandshake)
             more.insert(more.end(), {"--security", std::string(tls) == "implicit" ? "tls" : "starttls"});
             const Finished send =
                 Send(server_->Port(), more, *c.trustStore ? *folder_ / c.trustStore : std::string());
-            EXPECT_EQ(send.status, 1);
+            // Whether to take it is the user's to say, as a login is.
+            EXPECT_EQ(send.status, 77);
+            EXPECT_EQ(send.err, "mailsend: localhost:" + std::to_string(server_->Port()) +
+                                    ": the server's certificate is not trusted (" + c.problem +
+                                    "); to trust it all the same, give --trust-fingerprint " +
+                                    certificates_->Fingerprint(c.certificate) + "\n");
             const std::vector<std::string> events = Lines(send.out);
             const std::string expected = "error 22 Error_CertificateUntrusted Certificate not trusted (" +
                                          std::string(c.problem) + "): SHA-256 " +
@@ -367,7 +376,7 @@ TEST_F(SubmissionTest, AServerGivenByAddressInAnyFormMustShowACertificateForTheA
                     std::vector<std::string> more = Login();
                     more.insert(more.end(), {"--security", implicit ? "tls" : "starttls"});
                     const Finished send = Send(server_->Port(), more, "", c.server);
-                    EXPECT_EQ(send.status, c.trusted ? 0 : 1) << send.out << send.err;
+                    EXPECT_EQ(send.status, c.trusted ? 0 : 77) << send.out << send.err;
                     events = Lines(send.out);
                 }
                 const std::vector<std::string> saw = ServerSaw();
@@ -410,7 +419,7 @@ TEST_F(SubmissionTest, ACertificateTheUserTrustsByItsFingerprintIsTakenAndNoOthe
     other[0] = other[0] == 'A' ? 'B' : 'A';
     more.back() = other;
     const Finished refused = Send(server_->Port(), more, *folder_ / "empty-ca.pem");
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.status, 77);
     EXPECT_THAT(Lines(refused.out), Contains(HasSubstr("error 22 Error_CertificateUntrusted")));
     const std::vector<std::string> saw = ServerSaw();
     EXPECT_EQ(std::count(saw.begin(), saw.end(), std::string("auth PLAIN ") + kUser + " ok"), 1);

@@ -174,7 +174,7 @@ TEST_F(InstalledPackageTest, MailsendLoadsTheInstalledSocketsLibrary)
                                                    {"--server", "127.0.0.1", "--port", port, "--to", "a@example.org",
                                                     "--quiet"}),
                               Environment(home));
-    EXPECT_EQ(sent.exitCode, 1) << sent.err;
+    EXPECT_EQ(sent.exitCode, 69) << sent.err;
     EXPECT_EQ(sent.out, "error 12 Error_ConnectionRefused Connection Refused\ndone\n") << sent.err;
 }
 
@@ -205,7 +205,7 @@ TEST_F(InstalledPackageTest, MailsendLoadsTheInstalledTlsLibraryOnlyForTls)
                                                   {"--server", "127.0.0.1", "--port", peer.Port(), "--to",
                                                    "a@example.org", "--security", "tls", "--quiet"}),
                              environment);
-    EXPECT_EQ(tls.exitCode, 1) << tls.err;
+    EXPECT_EQ(tls.exitCode, 76) << tls.err;
     EXPECT_TRUE(tls.out.starts_with("error 21 Error_TlsFailed TLS failed: the TLS handshake failed: ")) << tls.out;
     EXPECT_NE(tls.err.find("calling init: " + library), std::string::npos) << tls.err;
     EXPECT_NE(tls.err.find("libssl.so"), std::string::npos);
@@ -241,7 +241,7 @@ TEST_F(InstalledPackageTest, MailsendWithoutTheTlsLibraryFailsTheTlsSendWithTheR
                                                   {"--server", "127.0.0.1", "--port", peer.Port(), "--to",
                                                    "a@example.org", "--security", "tls", "--quiet"}),
                              Environment(home));
-    EXPECT_EQ(tls.exitCode, 1) << tls.err;
+    EXPECT_EQ(tls.exitCode, 76) << tls.err;
     EXPECT_TRUE(tls.out.starts_with("error 21 Error_TlsFailed TLS failed: cannot load libgorvane_tls.so: ")) << tls.out;
     EXPECT_NE(tls.out.find(kPrivateLibraries + "/libgorvane_tls.so: cannot open shared object file"), std::string::npos)
         << tls.out;

@@ -114,7 +114,7 @@ void ScriptedSmtpServer::ServeSession(int client, SmtpScript::Opening opening, s
     }
     const std::string& end = script_.lineEnd;
     std::size_t recipients = 0;
-    bool open = WriteAll(client, "220 peer ready" + end);
+    bool open = WriteAll(client, script_.greeting + end);
     while (open) {
         std::string line;
         if (!ReadUntil(client, "\r\n", line))
@@ -133,11 +133,13 @@ void ScriptedSmtpServer::ServeSession(int client, SmtpScript::Opening opening, s
             const auto& given = script_.recipientReplies;
             reply = recipients < given.size() ? given[recipients] : "250 recipient ok";
             ++recipients;
+        } else if (line == "DATA\r\n" && !script_.dataReply.starts_with("354")) {
+            reply = script_.dataReply;
         } else if (line == "DATA\r\n") {
             std::string data = "\r\n";
-            open = WriteAll(client, "354 go ahead" + end) && ReadUntil(client, "\r\n.\r\n", data);
+            open = WriteAll(client, script_.dataReply + end) && ReadUntil(client, "\r\n.\r\n", data);
             transcript += data.substr(2);
-            reply = "250 queued";
+            reply = script_.messageReply;
             if (open && script_.closeAfterMessage) {
                 WriteAll(client, reply + end);
                 break;

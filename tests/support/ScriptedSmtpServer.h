@@ -19,9 +19,14 @@ struct SmtpScript {
 
     std::uint16_t port = 0; // 0: a free port; a fixed one only in a test's own network
     std::vector<Opening> sessions{Opening::Greet}; // served one after the other
+    // A reply may be of many lines, joined by the line end.
+    std::string greeting = "220 peer ready";
     std::string mailFromReply = "250 sender ok";
     // The replies to the RCPT TO lines in turn; once they run out, each is "250 recipient ok".
     std::vector<std::string> recipientReplies{};
+    // A reply to DATA other than a 354 one is followed by no message.
+    std::string dataReply = "354 go ahead";
+    std::string messageReply = "250 queued";
     // After its reply to the "." that ends the message: close at once, without waiting for
     // QUIT, or answer QUIT with this reply.
     bool closeAfterMessage = false;

@@ -139,7 +139,7 @@ TEST_F(MailsendRunTest, QuietPrintsOnlyTheEnd)
     EXPECT_NE(server.Transcript().find("\r\n.\r\nQUIT\r\n"), std::string::npos);
 }
 
-TEST_F(MailsendRunTest, ErrorEventsEndWithStatusOne)
+TEST_F(MailsendRunTest, ErrorEventsStayOnStandardOutputAndWhatFailedIsSaidOnStandardError)
 {
     testsupport::RefusingPort refusing;
     for (bool quiet : {false, true}) {
@@ -148,7 +148,8 @@ TEST_F(MailsendRunTest, ErrorEventsEndWithStatusOne)
         if (quiet)
             arguments.push_back("--quiet");
         ProgramRun run = RunMailsend(arguments);
-        EXPECT_EQ(run.status, 1) << quiet << run.err;
+        EXPECT_EQ(run.status, 69) << quiet << run.err;
+        EXPECT_EQ(run.err, "mailsend: 127.0.0.1:" + Port(refusing.Port()) + ": the connection was refused\n");
         EXPECT_TRUE(run.out.ends_with("error 12 Error_ConnectionRefused Connection Refused\ndone\n")) << run.out;
         if (quiet) {
             EXPECT_EQ(run.out, "error 12 Error_ConnectionRefused Connection Refused\ndone\n");
@@ -158,11 +159,77 @@ TEST_F(MailsendRunTest, ErrorEventsEndWithStatusOne)
     ScriptedSmtpServer server("550 sender refused");
     ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from", "from@example.org",
                            "--to", "to@example.org"});
-    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.status, 65) << run.err;
+    EXPECT_EQ(run.err, "mailsend: 127.0.0.1:" + Port(server.Port()) +
+                           ": the server refused the sender <from@example.org>: 550 sender refused\n");
     EXPECT_TRUE(run.out.ends_with("error 13 Error_UnexpectedResponse Unexpected response: 550 sender refused\n"
                                   "done\n"))
         << run.out;
     EXPECT_EQ(server.Transcript().find("DATA"), std::string::npos);
+}
+
+TEST_F(MailsendRunTest, EachWayASendFailsHasItsStatusAndALineThatNamesItWithTheServersReply)
+{
+    using Script = testsupport::SmtpScript;
+    const struct {
+        const char* what;
+        Script script;
+        int status;
+        std::string error; // after "mailsend: 127.0.0.1:PORT: "
+    } cases[] = {
+        {"greeting refused", {.greeting = "554 5.3.2 no service here"}, 69,
+         "the server refused the session: 554 5.3.2 no service here"},
+        {"sender refused for now", {.mailFromReply = "451 4.3.0 try again later"}, 75,
+         "the server refused the sender <from@example.org>: 451 4.3.0 try again later"},
+        {"DATA refused", {.dataReply = "554 5.5.1 no valid recipients"}, 65,
+         "the server refused DATA: 554 5.5.1 no valid recipients"},
+        {"message refused", {.messageReply = "554 5.7.1 message looks like spam"}, 65,
+         "the server refused the message: 554 5.7.1 message looks like spam"},
+        {"message refused for now", {.messageReply = "452 4.3.1 insufficient system storage"}, 75,
+         "the server refused the message: 452 4.3.1 insufficient system storage"},
+        // Neither a yes nor a no: this is no SMTP server.
+        {"a reply that is no SMTP reply", {.mailFromReply = "-ERR what?"}, 76,
+         "unexpected reply from the server: -ERR what?"},
+        {"a reply longer than any may be", {.mailFromReply = "250 " + std::string(5000, 'o')}, 76,
+         "the server sent a line longer than any reply may be"},
+        {"closed at once", {.sessions = {Script::Opening::Close}}, 75,
+         "the server closed the connection before the message was sent"},
+        {"reset at once", {.sessions = {Script::Opening::Reset}}, 75, "the server reset the connection"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        ScriptedSmtpServer server(row.script);
+        const ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from",
+                                            "from@example.org", "--to", "to@example.org", "--quiet"});
+        EXPECT_EQ(run.status, row.status) << run.out << run.err;
+        EXPECT_EQ(run.err, "mailsend: 127.0.0.1:" + Port(server.Port()) + ": " + row.error + "\n");
+        // The event lines say as much as before.
+        EXPECT_TRUE(run.out.starts_with("error ")) << run.out;
+        EXPECT_TRUE(run.out.ends_with("\ndone\n")) << run.out;
+    }
+}
+
+TEST_F(MailsendRunTest, AHostNameThatDoesNotResolveEndsWithStatus68)
+{
+    // The tests' network holds nothing but the loopback link: no name server answers.
+    const ProgramRun run = RunMailsend({"--server", "no-such-host.invalid", "--to", "to@example.org", "--quiet"});
+    EXPECT_EQ(run.status, 68) << run.out << run.err;
+    EXPECT_EQ(run.err, "mailsend: no-such-host.invalid:25: no address was found for the host name\n");
+    EXPECT_EQ(run.out, "error 16 Error_ResolveFailed Address resolution error\ndone\n");
+}
+
+TEST_F(MailsendRunTest, OutputThatCannotBeWrittenEndsWithStatus74)
+{
+    ScriptedSmtpServer server;
+    QProcess program;
+    program.setStandardOutputFile("/dev/full");
+    program.start(MAILSEND_PROGRAM, {"--server", "127.0.0.1", "--port", QString::fromStdString(Port(server.Port())),
+                                     "--from", "from@example.org", "--to", "to@example.org"});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitCode(), 74);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), "mailsend: the output could not be written\n");
+    // The mail went all the same.
+    EXPECT_NE(server.Transcript().find("\r\n.\r\nQUIT\r\n"), std::string::npos);
 }
 
 TEST_F(MailsendRunTest, AMessageTakenEndsWithStatusZeroWhateverBecomesOfQuit)
@@ -202,13 +269,15 @@ TEST_F(MailsendRunTest, AServerThatEndsItsRepliesWithABareLFIsAnsweredToTheEnd)
     EXPECT_TRUE(server.Transcript().ends_with("\r\n.\r\nQUIT\r\n")) << server.Transcript();
 }
 
-TEST_F(MailsendRunTest, RefusedRecipientsArePrintedEvenWhenQuietAndEndWithStatusOne)
+TEST_F(MailsendRunTest, RefusedRecipientsArePrintedEvenWhenQuietAndNamedWithTheServersReply)
 {
     const struct {
         const char* what;
         std::vector<std::string> replies; // to the RCPT TO lines in turn
         std::string quietOutput;
         bool data; // whether the message went out
+        int status;
+        std::vector<std::string> errors; // after "mailsend: 127.0.0.1:PORT: "
     } cases[] = {
         {"every recipient refused",
          {"550 5.1.1 <to@example.org>: no such user", "554 5.7.1 <cc@example.org>: relay denied"},
@@ -216,12 +285,42 @@ TEST_F(MailsendRunTest, RefusedRecipientsArePrintedEvenWhenQuietAndEndWithStatus
          "info 8 Info_RecipientRejected cc@example.org\n"
          "error 18 Error_NoRecipients 554 5.7.1 <cc@example.org>: relay denied\n"
          "done\n",
-         false},
+         false, 67,
+         {"the server refused the recipient <to@example.org>: 550 5.1.1 <to@example.org>: no such user",
+          "the server refused the recipient <cc@example.org>: 554 5.7.1 <cc@example.org>: relay denied",
+          "the server refused every recipient; nothing was sent"}},
         {"one of two refused",
          {"250 ok", "550 5.1.1 <cc@example.org>: no such user"},
          "info 8 Info_RecipientRejected cc@example.org\n"
          "done\n",
-         true},
+         true, 67, {"the server refused the recipient <cc@example.org>: 550 5.1.1 <cc@example.org>: no such user"}},
+        // A refusal for now: the send may be tried again.
+        {"one of two refused for now",
+         {"450 4.2.1 <to@example.org>: mailbox busy", "250 ok"},
+         "info 8 Info_RecipientRejected to@example.org\n"
+         "done\n",
+         true, 75, {"the server refused the recipient <to@example.org>: 450 4.2.1 <to@example.org>: mailbox busy"}},
+        // One refused for good: a second try would not reach it, and would reach the other again.
+        {"one refused for now, one for good",
+         {"450 4.2.1 busy", "550 5.1.1 no such user"},
+         "info 8 Info_RecipientRejected to@example.org\n"
+         "info 8 Info_RecipientRejected cc@example.org\n"
+         "error 18 Error_NoRecipients 550 5.1.1 no such user\n"
+         "done\n",
+         false, 67,
+         {"the server refused the recipient <to@example.org>: 450 4.2.1 busy",
+          "the server refused the recipient <cc@example.org>: 550 5.1.1 no such user",
+          "the server refused every recipient; nothing was sent"}},
+        // Each of its lines raises the event; the recipient is named once, with all of them.
+        {"a refusal of three lines",
+         {"250 ok", "550-5.1.1 <cc@example.org>: no such user\r\n550-5.1.1 see the list\r\n550 5.1.1 of users"},
+         "info 8 Info_RecipientRejected cc@example.org\n"
+         "info 8 Info_RecipientRejected cc@example.org\n"
+         "info 8 Info_RecipientRejected cc@example.org\n"
+         "done\n",
+         true, 67,
+         {"the server refused the recipient <cc@example.org>: 550 5.1.1 <cc@example.org>: no such user 5.1.1 see "
+          "the list 5.1.1 of users"}},
     };
     for (const auto& row : cases) {
         for (const bool quiet : {true, false}) {
@@ -233,7 +332,11 @@ TEST_F(MailsendRunTest, RefusedRecipientsArePrintedEvenWhenQuietAndEndWithStatus
             if (quiet)
                 arguments.push_back("--quiet");
             ProgramRun run = RunMailsend(arguments);
-            EXPECT_EQ(run.status, 1) << run.out << run.err;
+            EXPECT_EQ(run.status, row.status) << run.out << run.err;
+            std::string errors;
+            for (const std::string& line : row.errors)
+                errors += "mailsend: 127.0.0.1:" + Port(server.Port()) + ": " + line + "\n";
+            EXPECT_EQ(run.err, errors);
             if (quiet) {
                 EXPECT_EQ(run.out, row.quietOutput);
             } else {
@@ -272,7 +375,7 @@ TEST_F(MailsendRunTest, HeloNamesAFullyQualifiedHostAndOtherwiseTheLocalAddress)
     }
 }
 
-TEST_F(MailsendRunTest, BadArgumentsEndWithStatusTwoAndUsage)
+TEST_F(MailsendRunTest, BadArgumentsEndWithStatus64AndUsage)
 {
     const struct {
         std::vector<std::string> arguments;
@@ -284,13 +387,7 @@ TEST_F(MailsendRunTest, BadArgumentsEndWithStatusTwoAndUsage)
         {{"--server", "127.0.0.1", "--port", "0"}, "mailsend: --port needs a number from 1 to 65535, not \"0\"\n"},
         {{"--server", "127.0.0.1", "--timeout-connect", "-1"},
          "mailsend: --timeout-connect needs a whole number of seconds, 0 or more, not \"-1\"\n"},
-        {{"--server", "127.0.0.1", "--body", folder_ / "K\xC3\xB6ln.txt"},
-         "mailsend: cannot read the body file \"" + folder_ / "K\xC3\xB6ln.txt" + "\" (Windows error 2)\n"},
-        {{"--server", "127.0.0.1", "--body", folder_.path()},
-         "mailsend: cannot read the body file \"" + folder_.path() + "\" (Windows error 5)\n"},
-        // An endless device is read no further than any message text could reach.
-        {{"--server", "127.0.0.1", "--body", "/dev/zero"},
-         "mailsend: the body file \"/dev/zero\" is larger than 16 MB, too large for a message text\n"},
+        {{"--server", "127.0.0.1"}, "mailsend: no recipient given: use --to, --list-to, --cc or --bcc\n"},
         // What an argument holds stays on the message's one line.
         {{"--server", "127.0.0.1", "--bo\ngus\\\r"}, "mailsend: unknown option --bo\\ngus\\\\\\r\n"},
         {{"--server", "127.0.0.1", "x\ny"}, "mailsend: unexpected argument x\\ny\n"},
@@ -301,10 +398,34 @@ TEST_F(MailsendRunTest, BadArgumentsEndWithStatusTwoAndUsage)
     };
     for (const auto& row : cases) {
         ProgramRun run = RunMailsend(row.arguments);
-        EXPECT_EQ(run.status, 2) << row.message;
+        EXPECT_EQ(run.status, 64) << row.message;
         EXPECT_EQ(run.out, "") << row.message;
         EXPECT_TRUE(run.err.starts_with(row.message)) << run.err;
         EXPECT_NE(run.err.find("\nusage: mailsend --server HOST"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(MailsendRunTest, ABodyFileThatCannotBeReadEndsTheRunBeforeAnyConnectionWithoutUsage)
+{
+    testsupport::RefusingPort server;
+    const struct {
+        std::string path;
+        int status;
+        std::string message;
+    } cases[] = {
+        {folder_ / "K\xC3\xB6ln.txt", 66,
+         "mailsend: cannot read the body file \"" + folder_ / "K\xC3\xB6ln.txt" + "\" (Windows error 2)\n"},
+        {folder_.path(), 66, "mailsend: cannot read the body file \"" + folder_.path() + "\" (Windows error 5)\n"},
+        // An endless device is read no further than any message text could reach.
+        {"/dev/zero", 65, "mailsend: the body file \"/dev/zero\" is larger than 16 MB, too large for a message text\n"},
+    };
+    for (const auto& row : cases) {
+        ProgramRun run = RunMailsend(
+            {"--server", "127.0.0.1", "--port", Port(server.Port()), "--to", "to@example.org", "--body", row.path});
+        EXPECT_EQ(run.status, row.status) << row.message;
+        EXPECT_EQ(run.err, row.message);
+        // A refused connect would have printed its error event.
+        EXPECT_EQ(run.out, "") << row.message;
     }
 }
 
@@ -326,22 +447,26 @@ TEST_F(MailsendRunTest, APasswordFileThatIsNoPrivateSmallFileOfTextIsRefusedBefo
     const std::string group = privateFile("group", "secret\n", 0640);
     const std::string others = privateFile("others", "secret\n", 0604);
     const std::string missing = folder_ / "missing";
+    // Open to others, it is a matter of permission; otherwise an input that cannot be used.
     const struct {
         std::string path;
+        int status;
         std::string message;
     } cases[] = {
-        {"/dev/zero", "mailsend: the password file \"/dev/zero\" is not a regular file\n"},
-        {fifo, "mailsend: the password file \"" + fifo + "\" is not a regular file\n"},
-        {folder_.path(), "mailsend: the password file \"" + folder_.path() + "\" is not a regular file\n"},
-        {large, "mailsend: the password file \"" + large + "\" is larger than 4 KiB, too large for a password\n"},
-        {zero, "mailsend: the password file \"" + zero + "\" holds a zero byte, which no password can hold\n"},
-        {empty, "mailsend: the password file \"" + empty + "\" has no password on its first line\n"},
-        {emptyLine, "mailsend: the password file \"" + emptyLine + "\" has no password on its first line\n"},
-        {group, "mailsend: the password file \"" + group + "\" is open to others than its owner: run chmod 600 \"" +
-                    group + "\"\n"},
-        {others, "mailsend: the password file \"" + others + "\" is open to others than its owner: run chmod 600 \"" +
-                     others + "\"\n"},
-        {missing, "mailsend: the password file \"" + missing + "\" does not exist\n"},
+        {"/dev/zero", 66, "mailsend: the password file \"/dev/zero\" is not a regular file\n"},
+        {fifo, 66, "mailsend: the password file \"" + fifo + "\" is not a regular file\n"},
+        {folder_.path(), 66, "mailsend: the password file \"" + folder_.path() + "\" is not a regular file\n"},
+        {large, 66, "mailsend: the password file \"" + large + "\" is larger than 4 KiB, too large for a password\n"},
+        {zero, 66, "mailsend: the password file \"" + zero + "\" holds a zero byte, which no password can hold\n"},
+        {empty, 66, "mailsend: the password file \"" + empty + "\" has no password on its first line\n"},
+        {emptyLine, 66, "mailsend: the password file \"" + emptyLine + "\" has no password on its first line\n"},
+        {group, 77,
+         "mailsend: the password file \"" + group + "\" is open to others than its owner: run chmod 600 \"" + group +
+             "\"\n"},
+        {others, 77,
+         "mailsend: the password file \"" + others + "\" is open to others than its owner: run chmod 600 \"" +
+             others + "\"\n"},
+        {missing, 66, "mailsend: the password file \"" + missing + "\" does not exist\n"},
     };
     // A connect to this port is refused, and a refused connect is an event of its own: a run
     // that prints none never tried.
@@ -351,7 +476,7 @@ TEST_F(MailsendRunTest, APasswordFileThatIsNoPrivateSmallFileOfTextIsRefusedBefo
         const ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from",
                                             "from@example.org", "--to", "to@example.org", "--security", "starttls",
                                             "--user", "joerg", "--password-file", row.path});
-        EXPECT_EQ(run.status, 2) << row.path << "\n" << run.err;
+        EXPECT_EQ(run.status, row.status) << row.path << "\n" << run.err;
         EXPECT_EQ(run.err, row.message);
         EXPECT_EQ(run.out, "") << row.path;
     }
@@ -367,7 +492,11 @@ TEST_F(MailsendRunTest, APrivatePasswordFileIsTaken)
     const ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from",
                                         "from@example.org", "--to", "to@example.org", "--user", "joerg",
                                         "--password-file", path});
-    EXPECT_EQ(run.err, "");
+    // Asked for a login over plain text, the command line is what must change.
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.err, "mailsend: 127.0.0.1:" + Port(server.Port()) +
+                           ": a password is sent only over an encrypted connection: give --security starttls or "
+                           "--security tls\n");
     EXPECT_TRUE(Contains(Lines(run.out), "error 25 Error_LoginNeedsEncryption The user name and password are sent only "
                                          "over an encrypted connection"))
         << run.out;
@@ -402,7 +531,7 @@ TEST_F(MailsendRunTest, AnAddressThatIsNoMailboxIsRefusedBeforeAnyConnection)
         std::vector<std::string> arguments = {"--server", "127.0.0.1", "--port", port};
         arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
         ProgramRun run = RunMailsend(arguments);
-        EXPECT_EQ(run.status, 2) << row.message;
+        EXPECT_EQ(run.status, 64) << row.message;
         EXPECT_EQ(run.out, "") << row.message;
         EXPECT_TRUE(run.err.starts_with(row.message)) << run.err;
     }
@@ -456,16 +585,66 @@ TEST_F(MailsendRunTest, AServerThatNeverEndsItsGreetingIsGivenUpAfterTheDialogue
     ScriptedSmtpServer server(testsupport::SmtpScript{.sessions = {testsupport::SmtpScript::Opening::Trickle}});
     ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from", "from@example.org",
                                   "--to", "to@example.org", "--timeout-dialogue", "1", "--quiet"});
-    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.status, 75) << run.out;
+    EXPECT_EQ(run.err, "mailsend: 127.0.0.1:" + Port(server.Port()) + ": the server did not answer within 1 s\n");
     EXPECT_TRUE(Contains(Lines(run.out), "error 14 Error_Cancelled No reply from the server within 1 s")) << run.out;
     EXPECT_TRUE(Contains(Lines(run.out), "done"));
 }
 
-TEST_F(MailsendRunTest, HelpPrintsTheUsage)
+TEST_F(MailsendRunTest, ProgressIsShownOnATerminalOnly)
+{
+    WriteFile(folder_ / "body.txt", "Hello\n");
+    const std::string attachment = folder_ / "big.bin";
+    WriteFile(attachment, std::string(1'000'000, 'x'));
+    const auto send = [&](std::vector<std::string> before, std::vector<std::string> after) {
+        ScriptedSmtpServer server;
+        std::vector<std::string> arguments = std::move(before);
+        arguments.insert(arguments.end(), {MAILSEND_PROGRAM, "--server", "127.0.0.1", "--port", Port(server.Port()),
+                                           "--from", "from@example.org", "--to", "to@example.org", "--body",
+                                           folder_ / "body.txt", "--attach", attachment});
+        arguments.insert(arguments.end(), after.begin(), after.end());
+        const std::string program = arguments.front();
+        arguments.erase(arguments.begin());
+        ProgramRun run = RunProgram(program, arguments);
+        EXPECT_NE(server.Transcript().find("\r\n.\r\nQUIT\r\n"), std::string::npos);
+        return run;
+    };
+    const std::string onTerminal = std::string(MAILSEND_TEST_SCRIPTS) + "/stderr_on_terminal.py";
+
+    // Rewritten in place, the message text's and then the attachment's, and ended at the end.
+    ProgramRun shown = send({"/usr/bin/python3", onTerminal}, {});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(shown.out.starts_with("\rmessage text: ")) << shown.out;
+    const std::regex last(R"(\rbig\.bin: 100% 1\.0 MB of 1\.0 MB(, [0-9.]+ [kMG]?B/s)?\x1b\[K\r\n$)");
+    EXPECT_TRUE(std::regex_search(shown.out, last)) << shown.out;
+    EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 1) << shown.out;
+
+    // Quiet, or with the events on the same terminal, or on a pipe as RunProgram gives it:
+    // nothing of it.
+    ProgramRun quiet = send({"/usr/bin/python3", onTerminal}, {"--quiet"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    ProgramRun both = send({"/usr/bin/python3", onTerminal, "--stdout-too"}, {});
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.out.find("big.bin: "), std::string::npos) << both.out.substr(0, 300);
+    EXPECT_EQ(both.out.find("\x1b[K"), std::string::npos);
+    ProgramRun piped = send({}, {"--quiet"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    piped = send({}, {});
+    EXPECT_EQ(piped.err, "");
+}
+
+TEST_F(MailsendRunTest, HelpPrintsTheUsageAndVersionTheVersion)
 {
     ProgramRun run = RunMailsend({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with("usage: mailsend --server HOST")) << run.out;
+    EXPECT_EQ(run.err, "");
+
+    run = RunMailsend({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "mailsend 1.0\n");
     EXPECT_EQ(run.err, "");
 }
 

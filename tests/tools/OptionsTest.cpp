@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,14 +139,25 @@ TEST(ParseArgumentsTest, TakesTheOptionsOfSubmission)
     EXPECT_EQ(ParseArguments({"--server", "mx"}).options.security, Options::Security::None);
 }
 
-TEST(ParseArgumentsTest, HelpNeedsNoServer)
+TEST(ParseArgumentsTest, HelpAndVersionNeedNoServer)
 {
-    for (const Arguments& arguments : {Arguments{"--help"}, Arguments{"--server", "mx", "--help", "--quiet"}}) {
-        ParsedArguments parsed = ParseArguments(arguments);
-        EXPECT_EQ(parsed.outcome, Outcome::Help) << testing::PrintToString(arguments);
-    }
-    // Bad arguments still count as bad beside it.
-    EXPECT_EQ(ParseArguments({"--help", "--port", "0"}).outcome, Outcome::Invalid);
+    const struct {
+        Arguments arguments;
+        Outcome outcome;
+    } cases[] = {
+        {{"--help"}, Outcome::Help},
+        {{"--server", "mx", "--help", "--quiet"}, Outcome::Help},
+        {{"--version"}, Outcome::Version},
+        {{"--server", "mx", "--version"}, Outcome::Version},
+        // Asked for both, the usage says more.
+        {{"--version", "--help"}, Outcome::Help},
+        // Bad arguments still count as bad beside them.
+        {{"--help", "--port", "0"}, Outcome::Invalid},
+        {{"--version", "--bogus"}, Outcome::Invalid},
+        {{"--version=1"}, Outcome::Invalid},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(ParseArguments(row.arguments).outcome, row.outcome) << testing::PrintToString(row.arguments);
 }
 
 TEST(ParseArgumentsTest, RejectsBadArgumentsWithOneLine)
@@ -250,9 +264,28 @@ TEST(UsageTextTest, NamesEveryOption)
     for (const char* option : {"--server", "--port", "--from", "--from-name", "--to", "--to-name", "--list-to", "--cc",
                                "--bcc", "--subject", "--body", "--attach", "--header", "--timeout-connect",
                                "--timeout-lookup", "--security", "--user", "--password-file", "--trust-fingerprint",
-                               "--quiet", "--help"})
+                               "--quiet", "--help", "--version"})
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
+}
+
+TEST(UsageTextTest, TheManualPageDescribesEveryOptionOfTheUsage)
+{
+    std::ifstream file(MAILSEND_MANUAL);
+    ASSERT_TRUE(file) << MAILSEND_MANUAL;
+    const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::regex option(R"(\n  (--[a-z-]+))");
+    const std::string usage(UsageText());
+    int found = 0;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
+        ++found;
+        // As the page writes an option's term: ".B \-\-quiet" or ".BI \-\-port " n"".
+        const std::string term = std::regex_replace(it->str(1), std::regex("-"), "\\-");
+        EXPECT_TRUE(page.find("\n.B " + term + "\n") != std::string::npos ||
+                    page.find("\n.BI " + term + " \"") != std::string::npos)
+            << it->str(1);
+    }
+    EXPECT_GT(found, 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@ inline constexpr int kNoInput = 66;        // a file to read (body, message, att
 inline constexpr int kRecipientRefused = 67;
 inline constexpr int kUnknownHost = 68;
 inline constexpr int kUnavailable = 69;    // connection refused, or the server is not there
+inline constexpr int kInternal = 70;       // a fault of mailsend's own
 inline constexpr int kInputOutput = 74;
 inline constexpr int kTryAgain = 75;       // a 4xx reply or a timeout
 inline constexpr int kProtocol = 76;

@@ -43,10 +43,18 @@ constexpr std::string_view kUsage =
     "  --password-file PATH   the file whose first line is the password; a file of its\n"
     "                         owner's alone (chmod 600), of at most 4 KiB\n"
     "  --trust-fingerprint FP trust the server's certificate with this SHA-256 fingerprint\n"
-    "  --quiet                print only errors, refused recipients and the end of the send\n"
+    "  --quiet                print only errors, refused recipients and the end of the send,\n"
+    "                         and no progress\n"
     "  --help                 print this text\n"
+    "  --version              print mailsend's version\n"
     "Each event is printed on its own line: \"info CODE NAME TEXT\", \"error CODE NAME TEXT\",\n"
-    "\"done\". Exit status: 0 sent, 1 an error event or a refused recipient, 2 bad arguments.\n";
+    "\"done\". What failed is said on standard error, and while standard error is a terminal\n"
+    "(and standard output is not) a line there shows the progress of the message.\n"
+    "Exit status: 0 sent; 64 bad arguments; 65 a message, sender or mailbox refused; 66 an\n"
+    "input that cannot be read; 67 a recipient refused; 68 unknown host; 69 connection refused\n"
+    "or service unavailable; 70 an internal error; 74 output or connection failed; 75 a 4xx\n"
+    "reply, a timeout or a broken connection, to try again later; 76 not an SMTP reply or TLS\n"
+    "failed; 77 login refused or certificate not trusted.\n";
 
 // The options that take a text, and those that may be given again to add one more entry.
 struct TextOption {
@@ -168,12 +176,14 @@ public:
             if (!Option(arguments_[next_++]))
                 break;
         }
-        if (result_.message.empty() && !help_ && result_.options.server.empty())
+        if (result_.message.empty() && !help_ && !version_ && result_.options.server.empty())
             Fail("--server is required");
         if (!result_.message.empty())
             result_.outcome = ParsedArguments::Outcome::Invalid;
+        else if (help_)
+            result_.outcome = ParsedArguments::Outcome::Help;
         else
-            result_.outcome = help_ ? ParsedArguments::Outcome::Help : ParsedArguments::Outcome::Send;
+            result_.outcome = version_ ? ParsedArguments::Outcome::Version : ParsedArguments::Outcome::Send;
         return std::move(result_);
     }
 
@@ -189,10 +199,10 @@ private:
         }
         Options& options = result_.options;
 
-        if (name == "--quiet" || name == "--help") {
+        if (name == "--quiet" || name == "--help" || name == "--version") {
             if (attached)
                 return Fail(std::string(name) + " takes no value");
-            (name == "--quiet" ? options.quiet : help_) = true;
+            (name == "--quiet" ? options.quiet : name == "--help" ? help_ : version_) = true;
             return true;
         }
 
@@ -257,6 +267,7 @@ private:
     const std::vector<std::string>& arguments_;
     std::size_t next_ = 0;
     bool help_ = false;
+    bool version_ = false;
     ParsedArguments result_;
 };
 

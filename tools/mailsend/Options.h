@@ -45,7 +45,7 @@ struct Options {
 };
 
 struct ParsedArguments {
-    enum class Outcome { Send, Help, Invalid };
+    enum class Outcome { Send, Help, Version, Invalid };
 
     Outcome outcome = Outcome::Invalid;
     Options options;

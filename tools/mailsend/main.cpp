@@ -1,8 +1,10 @@
 // mailsend: sends one message through the mail sender and prints its events, one a line.
+#include "app/Captions.h"
 #include "mail/Inetmail/MailCodes.h"
 #include "mail/Inetmail/SendMail.h"
 #include "net/velasock/TlsPreparation.h"
 #include "platform/ansi/Ansi.h"
+#include "platform/console/Terminal.h"
 #include "platform/files/FileErrors.h"
 #include "platform/files/SecretFile.h"
 #include "platform/files/TextLines.h"
@@ -12,7 +14,11 @@
 #include "platform/secrets/Wipe.h"
 #include "tools/mailsend/EventLine.h"
 #include "tools/mailsend/EventPrinter.h"
+#include "tools/mailsend/ExitStatus.h"
+#include "tools/mailsend/ExitStatusOf.h"
+#include "tools/mailsend/FailureText.h"
 #include "tools/mailsend/Options.h"
+#include "tools/mailsend/ProgressLine.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -27,20 +33,34 @@ namespace {
 
 using tools::mailsend::Options;
 namespace msg = platform::messages;
+namespace exit_status = tools::mailsend::exit_status;
 
-constexpr int kSent = 0;
-constexpr int kFailed = 1;
-constexpr int kBadArguments = 2;
+// The program's version, as the program's window names it.
+constexpr std::string_view kTitlePrefix = "Gorvane v";
+static_assert(std::string_view(gorvane::captions::kTitle).starts_with(kTitlePrefix));
+constexpr std::string_view kVersion = std::string_view(gorvane::captions::kTitle).substr(kTitlePrefix.size());
 
 // Posted to the quiet run's own window: the notices are no longer wanted.
 constexpr msg::UINT kDropNotices = msg::WM_USER;
 
-int RejectArguments(const std::string& message)
+void Complain(const std::string& message)
 {
     std::fprintf(stderr, "mailsend: %s\n", message.c_str());
+}
+
+int RejectArguments(const std::string& message)
+{
+    Complain(message);
     std::string_view usage = tools::mailsend::UsageText();
     std::fwrite(usage.data(), 1, usage.size(), stderr);
-    return kBadArguments;
+    return exit_status::kUsage;
+}
+
+// A file that could not be used: a file to mend, not a command line to read again, so no usage.
+int RefuseInput(const std::string& message, int status = exit_status::kNoInput)
+{
+    Complain(message);
+    return status;
 }
 
 mail::TSecurity SecurityOf(Options::Security security)
@@ -54,6 +74,25 @@ mail::TSecurity SecurityOf(Options::Security security)
         break;
     }
     return mail::TSecurity::None;
+}
+
+// A password file open to others is a matter of permission; any other refusal makes it an
+// input that cannot be used.
+int StatusOfPasswordFile(platform::files::SecretFileProblem problem)
+{
+    return problem == platform::files::SecretFileProblem::OpenToOthers ? exit_status::kLoginRefused
+                                                                        : exit_status::kNoInput;
+}
+
+bool NoRecipientGiven(const Options& options)
+{
+    return options.toAddress.empty() && options.listTo.empty() && options.listCc.empty() && options.listBcc.empty();
+}
+
+// Whether the reply's last line so far ends it: no "-" after its code.
+bool EndsReply(const std::vector<std::string>& reply)
+{
+    return !reply.empty() && !(reply.back().size() >= 4 && reply.back()[3] == '-');
 }
 
 // Why the password file was refused, in a whole sentence; empty when it was read.
@@ -125,7 +164,11 @@ int main(int argc, char** argv)
     if (parsed.outcome == ParsedArguments::Outcome::Help) {
         std::string_view usage = tools::mailsend::UsageText();
         std::fwrite(usage.data(), 1, usage.size(), stdout);
-        return kSent;
+        return exit_status::kSent;
+    }
+    if (parsed.outcome == ParsedArguments::Outcome::Version) {
+        std::printf("mailsend %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
+        return exit_status::kSent;
     }
     const Options& options = parsed.options;
     // TLS is made ready while the rest starts up and connects; the trust store is read only
@@ -140,8 +183,9 @@ int main(int argc, char** argv)
         if (!platform::files::LoadTextLines(*options.bodyPath, body, error)) {
             const std::string path = "the body file \"" + platform::ansi::TextFromBytes(*options.bodyPath) + "\"";
             if (error == platform::files::kFileTooLarge)
-                return RejectArguments(path + " is larger than 16 MB, too large for a message text");
-            return RejectArguments("cannot read " + path + " (Windows error " + std::to_string(error) + ")");
+                return RefuseInput(path + " is larger than 16 MB, too large for a message text",
+                                   exit_status::kBadMessage);
+            return RefuseInput("cannot read " + path + " (Windows error " + std::to_string(error) + ")");
         }
     }
 
@@ -149,21 +193,37 @@ int main(int argc, char** argv)
     if (options.passwordPath) {
         // Nothing of the password may reach a core file, from its first byte read on.
         platform::secrets::KeepOutOfCoreDumps();
-        const std::string problem =
-            PasswordFileProblem(platform::files::ReadSecretLine(*options.passwordPath, password), *options.passwordPath);
-        if (!problem.empty()) {
-            // A file to mend, not a command line to read again: no usage.
-            std::fprintf(stderr, "mailsend: %s\n", problem.c_str());
-            return kBadArguments;
-        }
+        const platform::files::SecretFileRead read = platform::files::ReadSecretLine(*options.passwordPath, password);
+        const std::string problem = PasswordFileProblem(read, *options.passwordPath);
+        if (!problem.empty())
+            return RefuseInput(problem, StatusOfPasswordFile(read.problem));
     }
 
     QCoreApplication application(argc, argv);
+    if (NoRecipientGiven(options))
+        return RejectArguments(
+            QCoreApplication::translate("mailsend", "no recipient given: use --to, --list-to, --cc or --bcc").toStdString());
+
     tools::mailsend::EventPrinter printer(stdout);
-    bool sawError = false;
-    // A refused recipient did not get the message, even when the others did.
-    bool sawRefusal = false;
-    int status = kSent;
+    // The first failure sets the status; a refused recipient did not get the message, even
+    // when the others did.
+    std::optional<tools::mailsend::SendFailure> failure;
+    tools::mailsend::Refusals refusals;
+    // Drawn only for a person who watches standard error: event lines on the same terminal
+    // would break through it.
+    using platform::console::IsTerminal;
+    using platform::console::StandardStream;
+    using Clock = tools::mailsend::ProgressLine::Clock;
+    std::optional<tools::mailsend::ProgressLine> progress;
+    if (!options.quiet && IsTerminal(StandardStream::Error) && !IsTerminal(StandardStream::Output))
+        progress.emplace(stderr);
+    // What failed stands on a line of its own, below the progress.
+    const auto complain = [&progress](const std::string& line) {
+        if (progress)
+            progress->End(Clock::now());
+        Complain(line);
+    };
+    int status = exit_status::kSent;
     {
         mail::SendMail sender;
         FillIn(sender, options, body);
@@ -181,10 +241,15 @@ int main(int argc, char** argv)
                     sender.OnMailInfo = nullptr;
             });
         }
-        sender.OnMailInfo = [&printer, &sawRefusal, quietWindow](QObject*, mail::SendMailInfo info,
-                                                                const std::string& text) {
+        sender.OnMailInfo = [&, quietWindow](QObject*, mail::SendMailInfo info, const std::string& text) {
             const bool refusal = info == mail::Info_RecipientRejected;
-            sawRefusal = sawRefusal || refusal;
+            // Each line of a refusal of many lines raises the event; the last one has it all.
+            if (refusal && EndsReply(sender.LastReply())) {
+                tools::mailsend::CountRefusal(refusals, sender.LastReply().back());
+                complain(tools::mailsend::RefusalLine(options, text, sender.LastReply()));
+            }
+            if (progress)
+                progress->Take(info, text, Clock::now());
             // Quiet or not, a refusal is printed: it is a failure for that recipient.
             if (quietWindow != 0 && !refusal) {
                 if (info == mail::Info_Sending && text == "DATA\r\n")
@@ -194,14 +259,22 @@ int main(int argc, char** argv)
             printer.Print("info", info, mail::InfoName(info), text);
         };
         sender.OnMailError = [&](QObject*, mail::SendMailError error, const std::string& text) {
-            sawError = true;
             printer.Print("error", error, mail::ErrorName(error), text);
+            const mail::TStrings& reply = sender.LastReply();
+            const tools::mailsend::SendFailure seen{error, sender.AwaitedReply(), reply.empty() ? "" : reply.back()};
+            if (!failure)
+                failure = seen;
+            const net::CertificateInfo& certificate = sender.ServerCertificate();
+            complain(tools::mailsend::FailureLine(options, seen, refusals,
+                                                  {text, reply, certificate.Problem, certificate.Fingerprint}));
         };
         // A kept or prematurely closed connection can bring a second OnDone; the first ends
         // the program.
         sender.OnDone = [&](QObject*) {
+            if (progress)
+                progress->End(Clock::now());
             printer.PrintDone();
-            QCoreApplication::exit(sawError || sawRefusal ? kFailed : kSent);
+            QCoreApplication::exit(tools::mailsend::ExitStatusOf(failure, refusals));
         };
         sender.setAction(mail::TMailAction::Send_Mail);
         status = application.exec();
@@ -209,8 +282,9 @@ int main(int argc, char** argv)
             msg::DeallocateHWnd(quietWindow);
     }
     if (!printer.Flush()) {
-        std::fprintf(stderr, "mailsend: the output could not be written\n");
-        return kFailed;
+        Complain(QCoreApplication::translate("mailsend", "the output could not be written").toStdString());
+        // What became of the mail says more than what became of its events.
+        return status != exit_status::kSent ? status : exit_status::kInputOutput;
     }
     return status;
 }
