@@ -5,6 +5,7 @@
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
 #include "app/options/StoredOptions.h"
+#include "app/options/StoredSettings.h"
 #include "app/rules/ThunderbirdProfiles.h"
 #include "platform/error/Error.h"
 #include "platform/registry/Registry.h"
@@ -300,23 +301,11 @@ std::string CertificatesKey()
     return std::string(options::kRegistryKey) + std::string(options::kCertificatesSection);
 }
 
-std::string ServerValueName(const std::string& server, std::uint16_t port)
-{
-    return server + ":" + std::to_string(port);
-}
-
 } // namespace
 
 std::string TfrmOptions::TrustedFingerprint(const std::string& server, std::uint16_t port) const
 {
-    platform::registry::Registry registry(store_);
-    if (!registry.OpenKey(CertificatesKey(), false))
-        return {};
-    try {
-        return registry.ReadString(ServerValueName(server, port));
-    } catch (const platform::Error&) {
-        return {}; // a value of another type trusts nothing
-    }
+    return options::TrustedFingerprint(store_, server, port);
 }
 
 void TfrmOptions::TrustCertificate(const std::string& server, std::uint16_t port, const std::string& fingerprint)
@@ -325,7 +314,7 @@ void TfrmOptions::TrustCertificate(const std::string& server, std::uint16_t port
     registry.CreateKey(CertificatesKey());
     if (!registry.OpenKey(CertificatesKey(), true))
         throw platform::Error("Failed to create key " + CertificatesKey());
-    registry.WriteString(ServerValueName(server, port), fingerprint);
+    registry.WriteString(options::CertificateValueName(server, port), fingerprint);
 }
 
 void TfrmOptions::btnEditClick()
