@@ -77,12 +77,8 @@ void TfrmMain::SieveFilter1Error(int error, const std::string& text)
         return;
     }
     sieveFailed_ = true;
-    const notify::SendErrorBox& box = notify::SieveErrorBoxFor(code);
-    // What the server said, in its own words.
-    const std::string detail =
-        code == SieveError::LoginRefused || code == SieveError::ScriptRefused ? "The server said: " + text : text;
-    platform::ui::ShowMessageBox(
-        {nullptr, notify::SendErrorText(box, detail), box.caption, platform::ui::MessageIcon::Stop});
+    platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), notify::SieveErrorBoxFor(code).caption,
+                                  platform::ui::MessageIcon::Stop});
 }
 
 void TfrmMain::SieveFilter1Done()

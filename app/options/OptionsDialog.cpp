@@ -105,13 +105,13 @@ TfrmOptions::TfrmOptions(std::shared_ptr<platform::registry::Store> store, QWidg
     CreateControls();
     frmServer = new TfrmServer(this);
     frmServer->OnPasswordEntered = [this](const std::string& password) {
-        passwords_->Keep(edServer->text().toStdString(), frmServer->edUser->text().toStdString(), password);
+        typed_.push_back({edServer->text().toStdString(), frmServer->edUser->text().toStdString(), password});
     };
     frmSieve = new TfrmSieve(this);
     frmSieve->OnPasswordEntered = [this](const std::string& password) {
-        passwords_->Keep(options::SieveKeyringServer(frmSieve->edServer->text().toStdString(),
-                                                     options::SievePortFromText(frmSieve->edPort->text().toStdString())),
-                         frmSieve->edUser->text().toStdString(), password);
+        typed_.push_back({options::SieveKeyringServer(frmSieve->edServer->text().toStdString(),
+                                                      options::SievePortFromText(frmSieve->edPort->text().toStdString())),
+                          frmSieve->edUser->text().toStdString(), password});
     };
     passwords_ = std::make_unique<options::PasswordKeeper>(
         options::DesktopKeyring(), [this](const std::string& server, const std::string& user) -> std::optional<std::string> {
@@ -274,6 +274,26 @@ std::string TfrmOptions::PasswordFor(const std::string& server, const std::strin
 void TfrmOptions::SetPasswordKeeper(std::unique_ptr<options::PasswordKeeper> keeper)
 {
     passwords_ = std::move(keeper);
+}
+
+void TfrmOptions::done(int result)
+{
+    const bool ok = result == platform::ui::mrOk;
+    if (!ok)
+        FormStorage1->Discard();
+    KeepTypedPasswords(ok);
+    Dialog::done(result);
+}
+
+void TfrmOptions::KeepTypedPasswords(bool keep)
+{
+    for (TypedPassword& typed : typed_) {
+        if (keep)
+            passwords_->Keep(typed.server, typed.user, typed.password);
+        // Not kept in memory longer than needed.
+        std::fill(typed.password.begin(), typed.password.end(), '\0');
+    }
+    typed_.clear();
 }
 
 void TfrmOptions::btnServerClick()
