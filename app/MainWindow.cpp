@@ -2,14 +2,14 @@
 
 #include "app/Captions.h"
 #include "app/NotificationFileSearch.h"
+#include "app/ban/BanClients.h"
+#include "app/ban/BanRule.h"
+#include "app/ban/BanText.h"
 #include "app/about/AboutBox.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
 #include "app/options/SubmissionSettings.h"
-#include "app/rules/FileInUse.h"
-#include "app/rules/RuleWriters.h"
-#include "app/rules/ThunderbirdRule.h"
 #include "mail/Inetmail/SendMail.h"
 #include "mail/ManageSieve/ManageSieve.h"
 #include "platform/error/Error.h"
@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace gorvane {
@@ -38,7 +39,7 @@ namespace {
 using platform::ui::Application;
 using platform::ui::Guarded;
 
-constexpr int kMaxAddressLength = 90;
+constexpr int kMaxAddressLength = static_cast<int>(rules::kMaxBanCharacters);
 
 QPushButton* AddButton(QWidget* parent, const char* name, const char* text, int left)
 {
@@ -89,15 +90,18 @@ void TfrmMain::CreateControls()
     cmbClient = new QComboBox(this);
     cmbClient->setObjectName("cmbClient");
     cmbClient->setEditable(false);
-    cmbClient->addItems({"Pegasus v2.54", "Eudora Pro v2.1.2", "Netscape v4.0"});
-    cmbClient->addItem("Thunderbird");
-    cmbClient->addItem(kSieveClient);
+    for (const ban::BanClientName& client : ban::kBanClients)
+        cmbClient->addItem(QString::fromLatin1(client.shown));
     cmbClient->setGeometry(86, 8, 219, 21);
     AddLabel(this, "&Email Client:", cmbClient, 8);
 
     edEmail = new platform::ui::SingleLineEdit(this);
     edEmail->setObjectName("edEmail");
-    edEmail->setMaxLength(kMaxAddressLength);
+    // A paste that the box can't hold whole is refused, never cut: a rule for part of an
+    // address bans another sender. The box is told once the refused change has ended.
+    edEmail->RefuseWhole(kMaxAddressLength, [this](platform::ui::SingleLineValidator::Refusal refusal) {
+        QTimer::singleShot(0, this, Guarded([this, refusal] { edEmailRefused(refusal); }));
+    });
     edEmail->setGeometry(86, 33, 219, 21);
     AddLabel(this, "Email A&ddress:", edEmail, 33);
 
@@ -150,9 +154,22 @@ void TfrmMain::SetCaption(const std::string& caption)
     setWindowTitle(QString::fromStdString(caption));
 }
 
-std::string TfrmMain::Address() const
+rules::BanClient TfrmMain::ChosenClient() const
 {
-    return edEmail->text().toStdString();
+    return static_cast<rules::BanClient>(std::clamp(cmbClient->currentIndex(), 0, static_cast<int>(ban::kBanClients.size()) - 1));
+}
+
+std::optional<rules::BanAddress> TfrmMain::CheckedBan()
+{
+    rules::BanCheck check = rules::CheckBan(edEmail->text().toStdString(), ChosenClient());
+    if (!check.ban)
+        throw platform::Error(ban::RefusalText(check).toStdString());
+    if (check.ban->Kind() == rules::BanKind::Text &&
+        platform::ui::ShowMessageBox({nullptr, ban::TextBanQuestion(*check.ban).toStdString(), Application::Title(),
+                                      platform::ui::MessageIcon::Question, platform::ui::MessageButtons::YesNo}) !=
+            platform::ui::mrYes)
+        return std::nullopt;
+    return std::move(check.ban);
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -229,75 +246,56 @@ void TfrmMain::CopySettings()
 
 void TfrmMain::edEmailChange()
 {
-    btnIgnore->setEnabled(!edEmail->text().isEmpty());
+    // A box of spaces alone bans nothing.
+    btnIgnore->setEnabled(!edEmail->text().trimmed().isEmpty());
 }
 
-rules::RuleAdded TfrmMain::AddPegasusRule()
+void TfrmMain::edEmailRefused(platform::ui::SingleLineValidator::Refusal refusal)
 {
-    return rules::AddPegasusRule(settings_.PegasusDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
+    const QString text =
+        refusal == platform::ui::SingleLineValidator::Refusal::TooLong
+            ? tr("The address box holds at most %1 characters, so the text was not put in: no mail address is longer")
+                  .arg(kMaxAddressLength)
+            : tr("The text holds a line break, a tab or another control character, so it was not put into the address "
+                 "box: part of it could be another address");
+    platform::ui::ShowMessageBox(
+        {nullptr, text.toStdString(), tr("Information").toStdString(), platform::ui::MessageIcon::Information});
 }
 
-rules::RuleAdded TfrmMain::AddEudoraRule()
+std::optional<rules::RuleAdded> TfrmMain::AddChosenClientsRule(const rules::BanAddress& ban)
 {
-    return rules::AddEudoraRule(settings_.EudoraDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
-}
-
-rules::RuleAdded TfrmMain::AddNetscapeRule()
-{
-    return rules::AddNetscapeRule(settings_.NetscapeDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
-}
-
-void TfrmMain::AddThunderbirdRule()
-{
-    rules::AddThunderbirdRule(settings_.ThunderbirdDir, Address(), [this] { SetCaption(captions::kAddingFilter); });
-}
-
-std::optional<rules::RuleAdded> TfrmMain::AddChosenClientsRule()
-{
-    try {
-        switch (cmbClient->currentIndex()) {
-        case 0: return AddPegasusRule();
-        case 1: return AddEudoraRule();
-        case 2: return AddNetscapeRule();
-        case 3: AddThunderbirdRule(); break;
-        default: break;
-        }
-    } catch (const rules::FileInUse& error) {
-        throw platform::Error(tr("The file %1 is in use by another program. Try again when it is closed")
-                                  .arg(QString::fromStdString(error.path()))
-                                  .toStdString());
-    }
-    return std::nullopt;
+    return ban::WriteBanRule(ban, settings_, [this] { SetCaption(captions::kAddingFilter); });
 }
 
 void TfrmMain::ShowRuleFileNote(const std::optional<rules::RuleAdded>& added)
 {
-    if (!added || !added->endOfFileMark)
+    const QString text = added ? ban::RuleFileNote(*added) : QString();
+    if (text.isEmpty())
         return;
-    const QString text = tr("The rule was added at the end of %1. The file holds an end-of-file mark at offset %2, "
-                            "before which some readers stop.")
-                             .arg(QString::fromStdString(added->path))
-                             .arg(*added->endOfFileMark);
     platform::ui::ShowMessageBox(
         {nullptr, text.toStdString(), tr("Information").toStdString(), platform::ui::MessageIcon::Information});
 }
 
 void TfrmMain::btnIgnoreClick()
 {
+    const std::optional<rules::BanAddress> ban = CheckedBan();
+    if (!ban)
+        return;
     if (SieveClientChosen()) {
-        AddSieveRule();
+        AddSieveRule(*ban);
         return;
     }
-    const std::optional<rules::RuleAdded> added = AddChosenClientsRule();
-    if (!settings_.NotifyEnabled) {
-        SetCaption(captions::kDone);
+    const std::optional<rules::RuleAdded> added = AddChosenClientsRule(*ban);
+    // A domain or a mere text has no one to send a notice to.
+    if (!settings_.NotifyEnabled || ban->Kind() != rules::BanKind::Address) {
+        SetCaption(ban::DoneCaption(*ban).toStdString());
         ShowRuleFileNote(added);
         return;
     }
     // Before the notice starts, so that its own boxes never come on top of this one.
     ShowRuleFileNote(added);
     SetCaption(captions::kSendingMail);
-    BeginNotification(Address());
+    BeginNotification(ban->Text());
 }
 
 void TfrmMain::btnOptionsClick()

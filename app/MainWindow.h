@@ -2,7 +2,10 @@
 
 #include "app/SettingsSnapshot.h"
 #include "app/notify/Notification.h"
+#include "app/ban/BanClients.h"
+#include "app/rules/BanAddress.h"
 #include "app/rules/RuleWriters.h"
+#include "platform/ui/SingleLineEdit.h"
 #include "mail/Inetmail/MailCodes.h"
 #include "net/velasock/TlsChannel.h"
 
@@ -15,10 +18,6 @@
 
 class QComboBox;
 class QPushButton;
-
-namespace platform::ui {
-class SingleLineEdit;
-}
 
 namespace mail {
 class SendMail;
@@ -71,7 +70,7 @@ public:
     std::size_t PendingSieveBans() const { return sieveBans_.size(); }
 
     // The text of the server's Sieve filter among the clients.
-    static constexpr const char* kSieveClient = "Sieve filter on the server";
+    static constexpr const char* kSieveClient = ban::kBanClients[static_cast<std::size_t>(rules::BanClient::Sieve)].shown;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,22 +79,21 @@ private:
     void CreateControls();
     void FitCaptions();
     void SetCaption(const std::string& caption);
-    std::string Address() const;
+    rules::BanClient ChosenClient() const;
+    // The ban the box holds, checked for the chosen client; a refusal throws platform::Error
+    // with its message. Nothing when the user declines a rule for a mere text.
+    std::optional<rules::BanAddress> CheckedBan();
     void CopySettings();
 
-    rules::RuleAdded AddPegasusRule();
-    rules::RuleAdded AddEudoraRule();
-    rules::RuleAdded AddNetscapeRule();
-    void AddThunderbirdRule();
-    // The rule of the chosen client; the rule file's own error in the window's words.
-    std::optional<rules::RuleAdded> AddChosenClientsRule();
+    // The rule of the ban's client; the rule file's own error in the window's words.
+    std::optional<rules::RuleAdded> AddChosenClientsRule(const rules::BanAddress& ban);
     // What the user should know of the file the rule went into, if anything.
     void ShowRuleFileNote(const std::optional<rules::RuleAdded>& added);
     // The server's Sieve filter (SieveFiltering.cpp): the rule is added by a session with the
     // server, and the notice, when one is sent, follows once the server has stored it.
     bool SieveClientChosen() const;
     void SetupSieveFilter1();
-    void AddSieveRule();
+    void AddSieveRule(const rules::BanAddress& ban);
     void StartSieveBan();
     void SieveFilter1Error(int error, const std::string& text);
     void SieveFilter1Done();
@@ -103,6 +101,7 @@ private:
     void FormCreate();
     void FormShow();
     void edEmailChange();
+    void edEmailRefused(platform::ui::SingleLineValidator::Refusal refusal);
     void btnIgnoreClick();
     void btnOptionsClick();
     void btnCloseClick();

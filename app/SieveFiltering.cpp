@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Captions.h"
+#include "app/ban/BanRule.h"
 #include "app/notify/SieveErrorBox.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/SieveDialog.h"
@@ -26,7 +27,7 @@ constexpr std::int32_t kReplyLimitSeconds = 5 * 60;
 
 bool TfrmMain::SieveClientChosen() const
 {
-    return cmbClient->currentText() == kSieveClient;
+    return ChosenClient() == rules::BanClient::Sieve;
 }
 
 void TfrmMain::SetupSieveFilter1()
@@ -39,17 +40,15 @@ void TfrmMain::SetupSieveFilter1()
     SieveFilter1->OnDone = [this](QObject*) { RunGuarded([&] { SieveFilter1Done(); }); };
 }
 
-void TfrmMain::AddSieveRule()
+void TfrmMain::AddSieveRule(const rules::BanAddress& ban)
 {
-    if (settings_.SieveServer.empty() || settings_.SieveUser.empty()) {
-        platform::ui::ShowMessageBox({nullptr,
-                                      "The Sieve filter on the server needs the mail server and your user name there: "
-                                      "set them in Options, Sieve...",
-                                      "Information", platform::ui::MessageIcon::Information});
+    if (const QString missing = ban::SieveSettingsMissing(settings_); !missing.isEmpty()) {
+        platform::ui::ShowMessageBox(
+            {nullptr, missing.toStdString(), tr("Information").toStdString(), platform::ui::MessageIcon::Information});
         return;
     }
     SetCaption(captions::kAddingFilter);
-    sieveBans_.push_back(Address());
+    sieveBans_.push_back(ban.Text());
     if (sieveBans_.size() == 1)
         StartSieveBan();
 }
@@ -60,12 +59,9 @@ void TfrmMain::StartSieveBan()
     const std::uint16_t port = settings_.SievePort;
     sieveFailed_ = false;
     sieveRetry_ = false;
-    SieveFilter1->setServer(server);
-    SieveFilter1->setPort(port);
-    SieveFilter1->setSecurity(settings_.SieveSecurity);
-    SieveFilter1->setUserName(settings_.SieveUser);
-    SieveFilter1->setPassword(Options()->PasswordFor(options::SieveKeyringServer(server, port), settings_.SieveUser));
-    SieveFilter1->setTrustedFingerprint(Options()->TrustedFingerprint(server, port));
+    ban::PrepareSieveBan(*SieveFilter1, settings_,
+                         Options()->PasswordFor(options::SieveKeyringServer(server, port), settings_.SieveUser),
+                         Options()->TrustedFingerprint(server, port));
     SieveFilter1->Ban({sieveBans_.front()});
     // An address refused before any session: it ends here, its box shown.
     if (!SieveFilter1->Busy())
@@ -81,12 +77,8 @@ void TfrmMain::SieveFilter1Error(int error, const std::string& text)
         return;
     }
     sieveFailed_ = true;
-    const notify::SendErrorBox& box = notify::SieveErrorBoxFor(code);
-    // What the server said, in its own words.
-    const std::string detail =
-        code == SieveError::LoginRefused || code == SieveError::ScriptRefused ? "The server said: " + text : text;
-    platform::ui::ShowMessageBox(
-        {nullptr, notify::SendErrorText(box, detail), box.caption, platform::ui::MessageIcon::Stop});
+    platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), notify::SieveErrorBoxFor(code).caption,
+                                  platform::ui::MessageIcon::Stop});
 }
 
 void TfrmMain::SieveFilter1Done()

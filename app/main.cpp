@@ -13,6 +13,11 @@ int main(int argc, char** argv)
 {
     if (auto exitCode = gorvane::AnswerInformationOptions(argc, argv, std::cout))
         return *exitCode;
+    if (auto exitCode = gorvane::RunSubcommand(argc, argv, std::cout, std::cerr))
+        return *exitCode;
+    // Refused before the application connects to a display, which a refusal needs none of.
+    if (auto exitCode = gorvane::RefuseBeforeDisplay(argc, argv, std::cerr))
+        return *exitCode;
     platform::ui::FontConfigurationReader fonts;
     QApplication application(argc, argv);
     // Before anything can end the application: its end frees the font configuration.

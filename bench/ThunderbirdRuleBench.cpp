@@ -10,6 +10,7 @@
 // Peak memory: the rule on a file of 1 MB and on one of 100 MB, and the copy's.
 // Usage: bench_thunderbird_rule [RUNS] [MEGABYTES]; the files go in $TMPDIR (/tmp when unset),
 // and then in /dev/shm too when that is a file system in memory and $TMPDIR is not.
+#include "app/rules/BanAddress.h"
 #include "app/rules/ThunderbirdRule.h"
 #include "platform/error/Error.h"
 
@@ -131,7 +132,8 @@ std::string FileSystemOf(const std::string& folder)
 int AddRule(const char* folder)
 {
     try {
-        gorvane::rules::AddThunderbirdRule(folder, "spam@example.org", {});
+        gorvane::rules::AddThunderbirdRule(
+            folder, *gorvane::rules::CheckBan("spam@example.org", gorvane::rules::BanClient::Thunderbird).ban, {});
     } catch (const platform::Error& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -67,4 +67,11 @@ const SendErrorBox& SieveErrorBoxFor(SieveError error)
     return kUnexpected;
 }
 
+std::string SieveErrorText(SieveError error, const std::string& text)
+{
+    const std::string detail =
+        error == SieveError::LoginRefused || error == SieveError::ScriptRefused ? "The server said: " + text : text;
+    return SendErrorText(SieveErrorBoxFor(error), detail);
+}
+
 } // namespace gorvane::notify

@@ -5,6 +5,7 @@
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
 #include "app/options/StoredOptions.h"
+#include "app/options/StoredSettings.h"
 #include "app/rules/ThunderbirdProfiles.h"
 #include "platform/error/Error.h"
 #include "platform/registry/Registry.h"
@@ -104,13 +105,13 @@ TfrmOptions::TfrmOptions(std::shared_ptr<platform::registry::Store> store, QWidg
     CreateControls();
     frmServer = new TfrmServer(this);
     frmServer->OnPasswordEntered = [this](const std::string& password) {
-        passwords_->Keep(edServer->text().toStdString(), frmServer->edUser->text().toStdString(), password);
+        typed_.push_back({edServer->text().toStdString(), frmServer->edUser->text().toStdString(), password});
     };
     frmSieve = new TfrmSieve(this);
     frmSieve->OnPasswordEntered = [this](const std::string& password) {
-        passwords_->Keep(options::SieveKeyringServer(frmSieve->edServer->text().toStdString(),
-                                                     options::SievePortFromText(frmSieve->edPort->text().toStdString())),
-                         frmSieve->edUser->text().toStdString(), password);
+        typed_.push_back({options::SieveKeyringServer(frmSieve->edServer->text().toStdString(),
+                                                      options::SievePortFromText(frmSieve->edPort->text().toStdString())),
+                          frmSieve->edUser->text().toStdString(), password});
     };
     passwords_ = std::make_unique<options::PasswordKeeper>(
         options::DesktopKeyring(), [this](const std::string& server, const std::string& user) -> std::optional<std::string> {
@@ -275,6 +276,26 @@ void TfrmOptions::SetPasswordKeeper(std::unique_ptr<options::PasswordKeeper> kee
     passwords_ = std::move(keeper);
 }
 
+void TfrmOptions::done(int result)
+{
+    const bool ok = result == platform::ui::mrOk;
+    if (!ok)
+        FormStorage1->Discard();
+    KeepTypedPasswords(ok);
+    Dialog::done(result);
+}
+
+void TfrmOptions::KeepTypedPasswords(bool keep)
+{
+    for (TypedPassword& typed : typed_) {
+        if (keep)
+            passwords_->Keep(typed.server, typed.user, typed.password);
+        // Not kept in memory longer than needed.
+        std::fill(typed.password.begin(), typed.password.end(), '\0');
+    }
+    typed_.clear();
+}
+
 void TfrmOptions::btnServerClick()
 {
     frmServer->Execute();
@@ -300,23 +321,11 @@ std::string CertificatesKey()
     return std::string(options::kRegistryKey) + std::string(options::kCertificatesSection);
 }
 
-std::string ServerValueName(const std::string& server, std::uint16_t port)
-{
-    return server + ":" + std::to_string(port);
-}
-
 } // namespace
 
 std::string TfrmOptions::TrustedFingerprint(const std::string& server, std::uint16_t port) const
 {
-    platform::registry::Registry registry(store_);
-    if (!registry.OpenKey(CertificatesKey(), false))
-        return {};
-    try {
-        return registry.ReadString(ServerValueName(server, port));
-    } catch (const platform::Error&) {
-        return {}; // a value of another type trusts nothing
-    }
+    return options::TrustedFingerprint(store_, server, port);
 }
 
 void TfrmOptions::TrustCertificate(const std::string& server, std::uint16_t port, const std::string& fingerprint)
@@ -325,7 +334,7 @@ void TfrmOptions::TrustCertificate(const std::string& server, std::uint16_t port
     registry.CreateKey(CertificatesKey());
     if (!registry.OpenKey(CertificatesKey(), true))
         throw platform::Error("Failed to create key " + CertificatesKey());
-    registry.WriteString(ServerValueName(server, port), fingerprint);
+    registry.WriteString(options::CertificateValueName(server, port), fingerprint);
 }
 
 void TfrmOptions::btnEditClick()

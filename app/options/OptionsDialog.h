@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QPushButton;
@@ -29,7 +30,10 @@ class PasswordKeeper;
 
 // The options dialog: the mail clients' folders, whether a notification is sent, and the
 // server, return address and name it is sent with. Its storage keeps the controls in the
-// registry, loading them whenever the dialog is shown and saving them whenever it closes.
+// registry, loading them whenever the dialog is shown and saving them when it closes with OK.
+// Cancel, Esc and the close box keep nothing: the controls go back to what was loaded, the
+// settings file is not written, and a password typed in "Server..." or "Sieve..." since the
+// dialog opened goes nowhere.
 class TfrmOptions : public platform::ui::Dialog {
     Q_OBJECT
 public:
@@ -50,6 +54,8 @@ public:
     std::string PasswordFor(const std::string& server, const std::string& user);
     // Where passwords are kept; a test may put another keyring in place of the desktop's.
     void SetPasswordKeeper(std::unique_ptr<options::PasswordKeeper> keeper);
+
+    void done(int result) override;
 
     platform::ui::ComboEdit* edPegasus;
     platform::ui::ComboEdit* edEudora;
@@ -89,8 +95,17 @@ private:
     // TLS: it keeps working as it did.
     void ReadLegacyServer();
 
+    // A password typed and confirmed in "Server..." or "Sieve...": kept once OK ends this dialog.
+    struct TypedPassword {
+        std::string server;
+        std::string user;
+        std::string password;
+    };
+    void KeepTypedPasswords(bool keep);
+
     std::shared_ptr<platform::registry::Store> store_;
     std::unique_ptr<options::PasswordKeeper> passwords_;
+    std::vector<TypedPassword> typed_;
 };
 
 } // namespace gorvane

@@ -3,15 +3,12 @@
 #include "app/rules/FileInUse.h"
 #include "app/rules/InOutError.h"
 #include "app/rules/RuleFormats.h"
-#include "platform/ansi/Ansi.h"
-#include "platform/ansi/Utf8.h"
 #include "platform/error/Error.h"
 #include "platform/files/File.h"
 #include "platform/files/LockWait.h"
 #include "platform/files/WinPath.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -34,30 +31,6 @@ struct RuleFile {
 constexpr RuleFile kPegasusFile = {"\\mail\\Winrules.pmq", "\\mail\\Winrules.pmq"};
 constexpr RuleFile kEudoraFile = {"\\filters.pce", "filters.pce"};
 constexpr RuleFile kNetscapeFile = {"\\Mail\\rules.dat", "\\Mail\\rules.dat"};
-
-// How a message names a character: itself, and its code, which shows even when it can't be seen.
-std::string NamedCharacter(const std::string& character)
-{
-    const std::size_t length = platform::ansi::Utf8SequenceLength(character, 0);
-    char code[16];
-    if (length == 0) {
-        std::snprintf(code, sizeof code, "byte 0x%02X", static_cast<unsigned char>(character[0]));
-        return code;
-    }
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(platform::ansi::DecodeUtf8(character, 0, length)));
-    return "\"" + character + "\" (" + code + ")";
-}
-
-// The rule files hold the address in Windows-1252, one byte a character. A character that the
-// code page lacks has no byte there, and any stand-in would ban another text, so it stops the
-// rule before any file is looked at.
-std::string RuleAddress(const std::string& address)
-{
-    if (std::optional<std::string> bytes = platform::ansi::FromUtf8(address))
-        return std::move(*bytes);
-    throw platform::Error("The rule file can't hold the character " + NamedCharacter(platform::ansi::FirstLacking(address)) +
-                          " of this address, so no rule was written");
-}
 
 std::string FindRuleFile(const std::string& directory, const RuleFile& kind, const FileFound& fileFound)
 {
@@ -180,25 +153,25 @@ RuleAdded AppendTextBlock(const std::string& path, const std::vector<std::string
 
 } // namespace
 
-RuleAdded AddPegasusRule(const std::string& directory, const std::string& address, const FileFound& fileFound)
+RuleAdded AddPegasusRule(const std::string& directory, const BanAddress& address, const FileFound& fileFound)
 {
-    const std::string bytes = RuleAddress(address);
+    const std::string& bytes = address.Windows1252();
     std::string path = FindRuleFile(directory, kPegasusFile, fileFound);
     AppendPegasusRecord(path, PegasusRecord(bytes));
     // The record's bytes are binary: a byte 26 among the rules is no mark.
     return {path, std::nullopt};
 }
 
-RuleAdded AddEudoraRule(const std::string& directory, const std::string& address, const FileFound& fileFound)
+RuleAdded AddEudoraRule(const std::string& directory, const BanAddress& address, const FileFound& fileFound)
 {
-    const std::string bytes = RuleAddress(address);
+    const std::string& bytes = address.Windows1252();
     std::string path = FindRuleFile(directory, kEudoraFile, fileFound);
     return AppendTextBlock(path, EudoraBlock(bytes));
 }
 
-RuleAdded AddNetscapeRule(const std::string& directory, const std::string& address, const FileFound& fileFound)
+RuleAdded AddNetscapeRule(const std::string& directory, const BanAddress& address, const FileFound& fileFound)
 {
-    const std::string bytes = RuleAddress(address);
+    const std::string& bytes = address.Windows1252();
     std::string path = FindRuleFile(directory, kNetscapeFile, fileFound);
     return AppendTextBlock(path, NetscapeBlock(bytes));
 }

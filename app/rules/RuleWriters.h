@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/rules/BanAddress.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -8,8 +10,7 @@
 // The writers that append one ban rule to a mail client's rule file. Each finds the file under
 // the client's folder (a Windows path or a host path, platform/files/WinPath.h), calls fileFound
 // once it has, and appends its rule; it never changes the rules already there. The
-// address is UTF-8 and goes into the rule in Windows-1252: one with a character that code page
-// lacks writes nothing and touches no file. A writer waits a little for a file that another
+// address, checked for the writer's client, goes into the rule in Windows-1252. A writer waits a little for a file that another
 // program holds (platform/files/LockWait.h); a failure throws platform::Error with the message
 // for the user, FileInUse when the file stayed held.
 namespace gorvane::rules {
@@ -24,8 +25,8 @@ struct RuleAdded {
     std::optional<std::int64_t> endOfFileMark;
 };
 
-RuleAdded AddPegasusRule(const std::string& directory, const std::string& address, const FileFound& fileFound);
-RuleAdded AddEudoraRule(const std::string& directory, const std::string& address, const FileFound& fileFound);
-RuleAdded AddNetscapeRule(const std::string& directory, const std::string& address, const FileFound& fileFound);
+RuleAdded AddPegasusRule(const std::string& directory, const BanAddress& address, const FileFound& fileFound);
+RuleAdded AddEudoraRule(const std::string& directory, const BanAddress& address, const FileFound& fileFound);
+RuleAdded AddNetscapeRule(const std::string& directory, const BanAddress& address, const FileFound& fileFound);
 
 } // namespace gorvane::rules

@@ -123,8 +123,9 @@ int CopyWithFilter(File& rules, std::string_view address, const platform::files:
 
 } // namespace
 
-void AddThunderbirdRule(const std::string& folder, const std::string& address, const FileFound& fileFound)
+void AddThunderbirdRule(const std::string& folder, const BanAddress& ban, const FileFound& fileFound)
 {
+    const std::string& address = ban.Text();
     if (folder.empty())
         throw platform::Error("No Thunderbird account folder is set in Options");
     const std::string hostFolder = platform::files::HostPath(folder);

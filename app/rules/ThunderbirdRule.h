@@ -16,6 +16,6 @@ namespace gorvane::rules {
 // that Thunderbird would stop reading before its end (FilterFileEnd) is left alone. The address
 // goes in as UTF-8, as Thunderbird reads it. A failure throws platform::Error with the message
 // for the user.
-void AddThunderbirdRule(const std::string& folder, const std::string& address, const FileFound& fileFound);
+void AddThunderbirdRule(const std::string& folder, const BanAddress& ban, const FileFound& fileFound);
 
 } // namespace gorvane::rules

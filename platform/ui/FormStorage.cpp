@@ -9,6 +9,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <utility>
 
 namespace platform::ui {
 namespace {
@@ -99,7 +100,11 @@ FormStorage::FormStorage(Dialog* form, std::shared_ptr<registry::Store> store)
     : QObject(form), form_(form), store_(std::move(store))
 {
     connect(form, &Dialog::Shown, this, [this] { RunGuarded([this] { Load(); }); });
-    connect(form, &Dialog::Closed, this, [this] { RunGuarded([this] { Save(); }); });
+    connect(form, &Dialog::Closed, this, [this] {
+        if (std::exchange(discarded_, false))
+            return;
+        RunGuarded([this] { Save(); });
+    });
     connect(form, &Dialog::Destroying, this, [this] {
         if (!saved_)
             RunGuarded([this] { Save(); });
@@ -244,9 +249,29 @@ void FormStorage::RememberControls()
 {
     for (const std::string& prop : storedProps_) {
         StoredProp stored = Find(*form_, prop);
-        if (stored.current.isValid())
+        if (stored.current.isValid()) {
             loads_[stored.valueName].atLoad = stored.Text();
+            loads_[stored.valueName].loaded = stored.current;
+        }
     }
+}
+
+void FormStorage::Discard()
+{
+    if (!loaded_)
+        return;
+    // Twice: a control that follows another when it changes (a port that follows its security)
+    // is put back after the one it follows.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& prop : storedProps_) {
+            StoredProp stored = Find(*form_, prop);
+            const auto state = loads_.find(stored.valueName);
+            if (stored.current.isValid() && state != loads_.end() && state->second.loaded.isValid())
+                stored.Set(state->second.loaded);
+        }
+    }
+    discarded_ = true;
+    saved_ = true;
 }
 
 void FormStorage::ReportSetAside(const registry::UpdateResult& result)

@@ -3,6 +3,7 @@
 #include "platform/ui/WindowPlacement.h"
 
 #include <QObject>
+#include <QVariant>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +21,8 @@ class Dialog;
 
 // Keeps chosen properties of a dialog's controls and the dialog's position in the registry. It
 // loads when the dialog is shown, saves when the dialog closes, and saves once more when the
-// dialog is destroyed unless nothing changed hands since the last save.
+// dialog is destroyed unless nothing changed hands since the last save. A showing that is
+// discarded (Cancel) saves nothing and leaves the controls as the load left them.
 //
 // A stored property is named "component.Property" (for instance "edPegasus.Text"): the child
 // whose object name is the component, and its Qt property of that name with a lower-case first
@@ -45,6 +47,9 @@ public:
     // Both may throw platform::Error with the registry's message.
     void Load();
     void Save();
+    // Puts every stored control back to what the last load gave it, and lets the close that
+    // follows save nothing, nor the dialog's destruction.
+    void Discard();
 
     bool Loaded() const { return loaded_; }
     bool Saved() const { return saved_; }
@@ -65,6 +70,7 @@ private:
     struct LoadState {
         ValueLoad load = ValueLoad::NotRead;
         std::string atLoad; // the text the value would have been saved with right after the load
+        QVariant loaded;    // the control's value right after the load
         bool found = false; // the file held it
     };
 
@@ -83,6 +89,7 @@ private:
     std::map<std::string, LoadState> loads_; // by value name
     bool loaded_ = false;
     bool saved_ = false;
+    bool discarded_ = false; // the close that follows saves nothing
 };
 
 // Removes leading and trailing characters of code 32 and below.

@@ -2,6 +2,11 @@
 #include "app/Program.h"
 #include "app/about/AboutBox.h"
 #include "app/options/OptionsDialog.h"
+#include "app/options/PasswordKeeper.h"
+#include "app/options/ServerDialog.h"
+#include "app/options/SieveDialog.h"
+#include "platform/ui/ModalResult.h"
+#include "tests/support/MemoryKeyring.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/SingleLineEdit.h"
 #include "tests/app/AppFixture.h"
@@ -10,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
@@ -27,7 +33,6 @@ using platform::ui::MessageIcon;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-const std::string kPegasusRecordForA = std::string("\x01\x00\x00\x00\x02\x00", 6) + "a" + std::string(89, '\0');
 
 class MainWindowTest : public testsupport::AppFixture {
 protected:
@@ -141,45 +146,140 @@ TEST_F(MainWindowTest, AddressBoxEnablesReject)
     EXPECT_TRUE(main.btnIgnore->isEnabled());
     QTest::keyClick(main.edEmail, Qt::Key_Backspace);
     EXPECT_FALSE(main.btnIgnore->isEnabled());
-    QTest::keyClicks(main.edEmail, " ");
-    EXPECT_TRUE(main.btnIgnore->isEnabled());
+    // Spaces alone ban nothing.
+    QTest::keyClicks(main.edEmail, "  ");
+    EXPECT_FALSE(main.btnIgnore->isEnabled());
 }
 
-TEST_F(MainWindowTest, AddressBoxRefusesNinetyFirstCharacter)
+// The rules as each client reads them, for a text in Windows-1252.
+std::string PegasusRule(const std::string& text)
 {
-    auto program = Start();
-    gorvane::TfrmMain& main = *program->MainWindow();
-    QTest::keyClicks(main.edEmail, QString(91, 'x'));
-    EXPECT_EQ(main.edEmail->text(), QString(90, 'x'));
+    return std::string("\x01\x00\x00\x00\x02\x00", 6) + text + std::string(90 - text.size(), '\0');
+}
+std::string EudoraRule(const std::string& text)
+{
+    return "rule From:Ban on " + text + "\r\ntransfer Trash.mbx\r\nincoming\r\nheader From:\r\nverb contains\r\nvalue " +
+           text + "\r\nconjunction ignore\r\nheader \r\nverb contains\r\nvalue \r\n";
+}
+std::string NetscapeRule(const std::string& text)
+{
+    return "name=\"Ban On " + text + "\"\r\nenabled=\"yes\"\r\ndescription=\"Gorvane v1.0 Ban\"\r\ntype=\"1\"\r\n"
+           "action=\"Delete\"\r\ncondition=\"(from,contains," + text + ")\"\r\n";
 }
 
-TEST_F(MainWindowTest, RejectWritesRuleOfChosenClient)
+// Every kind of text typed into the box, with what is written (byte for byte), the caption and
+// the box the user sees: the address is trimmed, a domain is banned as one and named so, a
+// mere text is asked about with No the default, and what a rule can't hold is refused whole.
+TEST_F(MainWindowTest, WhatIsTypedIsWhatIsBanned)
 {
-    WriteFile(PegasusFile(), "");
-    WriteFile(EudoraFile(), "");
-    WriteFile(NetscapeFile(), "");
-    auto program = Start();
-    gorvane::TfrmMain& main = *program->MainWindow();
-    main.edEmail->setText("a");
-
-    struct Case {
+    constexpr int kPegasus = 0, kEudora = 1, kNetscape = 2;
+    const std::string longAddress = std::string(79, 'x') + "@bad.example";
+    struct Row {
         int client;
-        std::string file;
-        std::string content;
-    } cases[] = {
-        {0, PegasusFile(), kPegasusRecordForA},
-        {1, EudoraFile(), "rule From:Ban on a\r\ntransfer Trash.mbx\r\nincoming\r\nheader From:\r\nverb contains\r\n"
-                          "value a\r\nconjunction ignore\r\nheader \r\nverb contains\r\nvalue \r\n"},
-        {2, NetscapeFile(), "name=\"Ban On a\"\r\nenabled=\"yes\"\r\ndescription=\"Gorvane v1.0 Ban\"\r\ntype=\"1\"\r\n"
-                            "action=\"Delete\"\r\ncondition=\"(from,contains,a)\"\r\n"},
+        std::string typed;
+        int answer; // to a question, if one is asked
+        std::string written;
+        std::string caption;
+        std::string box; // empty: none
+    } rows[] = {
+        {kPegasus, "  spam@bad.example \t", 0, PegasusRule("spam@bad.example"), "Gorvane v1.0- Done!", ""},
+        {kEudora, "Jürgen@bad.example", 0, EudoraRule("J\xFCrgen@bad.example"), "Gorvane v1.0- Done!", ""},
+        {kEudora, "bad.example", 0, EudoraRule("@bad.example"), "Gorvane v1.0- Done! Banned the whole domain bad.example", ""},
+        {kNetscape, " @bad.example", 0, NetscapeRule("@bad.example"),
+         "Gorvane v1.0- Done! Banned the whole domain bad.example", ""},
+        {kPegasus, "a", platform::ui::mrNo, "", "Gorvane v1.0",
+         "A rule for \"a\" deletes every mail whose sender contains \"a\". Write it anyway?"},
+        {kEudora, "not an address", platform::ui::mrNo, "", "Gorvane v1.0",
+         "A rule for \"not an address\" deletes every mail whose sender contains \"not an address\". Write it anyway?"},
+        {kEudora, "spammer", platform::ui::mrYes, EudoraRule("spammer"),
+         "Gorvane v1.0- Done! Banned every sender whose address contains \"spammer\"",
+         "A rule for \"spammer\" deletes every mail whose sender contains \"spammer\". Write it anyway?"},
+        {kNetscape, "a@b) OR (subject,contains,e", 0, "", "Gorvane v1.0",
+         "A Netscape rule can't hold the character \")\" (U+0029) in its address: Netscape would read what follows "
+         "as a condition of its own, so no rule was written."},
+        {kNetscape, "x@y.org,z", 0, "", "Gorvane v1.0",
+         "A Netscape rule can't hold the character \",\" (U+002C) in its address: Netscape would read what follows "
+         "as a condition of its own, so no rule was written."},
+        {kEudora, "x\" action=\"Delete", 0, "", "Gorvane v1.0",
+         "The address holds a double quote, which would end the rule's text, so no rule was written."},
+        {kPegasus, longAddress, 0, "", "Gorvane v1.0",
+         "Pegasus Mail's rule holds an address of at most 90 characters, and this one has 91, so no rule was "
+         "written."},
+        {kEudora, longAddress, 0, EudoraRule(longAddress), "Gorvane v1.0- Done!", ""},
+        {kPegasus, "ayşe@bad.example", 0, "", "Gorvane v1.0",
+         "The rule file can't hold the character \"ş\" (U+015F) of this address, so no rule was written."},
     };
-    for (const Case& c : cases) {
-        main.cmbClient->setCurrentIndex(c.client);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        WriteFile(PegasusFile(), "");
+        WriteFile(EudoraFile(), "");
+        WriteFile(NetscapeFile(), "");
+        boxes_.clear();
+        boxes_.yesNoAnswer = row.answer;
+        auto program = Start();
+        gorvane::TfrmMain& main = *program->MainWindow();
+        main.cmbClient->setCurrentIndex(row.client);
+        main.edEmail->setText(QString::fromStdString(row.typed));
         main.btnIgnore->click();
-        EXPECT_EQ(ReadFile(c.file), c.content) << c.client;
-        EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!") << c.client;
+        const std::string file = row.client == kPegasus ? PegasusFile() : row.client == kEudora ? EudoraFile() : NetscapeFile();
+        EXPECT_EQ(ReadFile(file), row.written);
+        EXPECT_EQ(main.Caption(), row.caption);
+        if (row.box.empty()) {
+            EXPECT_TRUE(boxes_.boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(boxes_.boxes().size(), 1u);
+        EXPECT_EQ(boxes_.boxes()[0].text, row.box);
+        if (row.answer != 0) {
+            EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Question);
+            EXPECT_EQ(boxes_.boxes()[0].buttons, platform::ui::MessageButtons::YesNo);
+        } else {
+            EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Stop);
+        }
     }
-    EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+// A paste that the box can't hold whole goes in not at all, and the user is told why: a part of
+// it would be another address.
+TEST_F(MainWindowTest, APasteTheBoxCannotHoldWholeIsRefusedWhole)
+{
+    const std::string control = "The text holds a line break, a tab or another control character, so it was not put "
+                                "into the address box: part of it could be another address";
+    const std::string tooLong =
+        "The address box holds at most 254 characters, so the text was not put in: no mail address is longer";
+    const struct {
+        QString pasted;
+        std::string box; // empty: taken
+    } rows[] = {
+        {"a\nb@x.org", control},
+        {"b@x.org\r\n", control},
+        {"a\tb@x.org", control},
+        {QString::fromLatin1("a\0b@x.org", 9), control},
+        {"a\x1a" "b@x.org", control},
+        // After the two characters typed first: 255 characters, and 254.
+        {QString(241, 'x') + "@bad.example", tooLong},
+        {QString(240, 'x') + "@bad.example", ""},
+    };
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pasted.toStdString());
+        boxes_.clear();
+        main.edEmail->clear();
+        QTest::keyClicks(main.edEmail, "s@");
+        QApplication::clipboard()->setText(row.pasted);
+        main.edEmail->paste();
+        QCoreApplication::processEvents();
+        if (row.box.empty()) {
+            EXPECT_EQ(main.edEmail->text(), "s@" + row.pasted);
+            EXPECT_TRUE(boxes_.boxes().empty());
+            continue;
+        }
+        EXPECT_EQ(main.edEmail->text(), "s@");
+        ASSERT_EQ(boxes_.boxes().size(), 1u);
+        EXPECT_EQ(boxes_.boxes()[0].text, row.box);
+        EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Information);
+    }
 }
 
 TEST_F(MainWindowTest, AboutShowsTheAboutBoxModallyAndLeavesTheCaption)
@@ -221,7 +321,7 @@ TEST_F(MainWindowTest, FailureAfterFileFoundLeavesAddingFilter)
     WriteStoredOptions("\"cbNotify_Checked\"=\"True\"\r\n");
     auto program = Start();
     gorvane::TfrmMain& main = *program->MainWindow();
-    main.edEmail->setText("a");
+    main.edEmail->setText("spam@example.org");
     main.btnIgnore->click();
     ASSERT_EQ(boxes_.boxes().size(), 1u);
     EXPECT_EQ(boxes_.boxes()[0].text, "Cannot create file C:\\PMAIL\\mail\\Winrules.pmq.");
@@ -239,10 +339,10 @@ TEST_F(MainWindowTest, EndOfFileMarkBeforeTheRuleIsToldWithDone)
     auto program = Start();
     gorvane::TfrmMain& main = *program->MainWindow();
     main.cmbClient->setCurrentIndex(1);
-    main.edEmail->setText("a");
+    main.edEmail->setText("spam@example.org");
     main.btnIgnore->click();
-    EXPECT_EQ(ReadFile(EudoraFile()), before + "rule From:Ban on a\r\ntransfer Trash.mbx\r\nincoming\r\n"
-                                               "header From:\r\nverb contains\r\nvalue a\r\nconjunction ignore\r\n"
+    EXPECT_EQ(ReadFile(EudoraFile()), before + "rule From:Ban on spam@example.org\r\ntransfer Trash.mbx\r\nincoming\r\n"
+                                               "header From:\r\nverb contains\r\nvalue spam@example.org\r\nconjunction ignore\r\n"
                                                "header \r\nverb contains\r\nvalue \r\n");
     EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!");
     ASSERT_EQ(boxes_.boxes().size(), 1u);
@@ -254,9 +354,9 @@ TEST_F(MainWindowTest, EndOfFileMarkBeforeTheRuleIsToldWithDone)
     // Marks that only end the file give way to the rule, and there is nothing to tell.
     main.cmbClient->setCurrentIndex(2);
     main.btnIgnore->click();
-    EXPECT_EQ(ReadFile(NetscapeFile()), "name=\"Ban On old\"\r\nname=\"Ban On a\"\r\nenabled=\"yes\"\r\n"
+    EXPECT_EQ(ReadFile(NetscapeFile()), "name=\"Ban On old\"\r\nname=\"Ban On spam@example.org\"\r\nenabled=\"yes\"\r\n"
                                         "description=\"Gorvane v1.0 Ban\"\r\ntype=\"1\"\r\naction=\"Delete\"\r\n"
-                                        "condition=\"(from,contains,a)\"\r\n");
+                                        "condition=\"(from,contains,spam@example.org)\"\r\n");
     EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!");
     EXPECT_EQ(boxes_.boxes().size(), 1u);
 }
@@ -269,7 +369,7 @@ TEST_F(MainWindowTest, RuleFileInUseByAnotherProgramIsNamed)
     ASSERT_TRUE(pegasus.held());
     auto program = Start();
     gorvane::TfrmMain& main = *program->MainWindow();
-    main.edEmail->setText("a");
+    main.edEmail->setText("spam@example.org");
     main.btnIgnore->click();
     ASSERT_EQ(boxes_.boxes().size(), 1u);
     EXPECT_EQ(boxes_.boxes()[0].caption, "Gorvane v1.0");
@@ -280,25 +380,122 @@ TEST_F(MainWindowTest, RuleFileInUseByAnotherProgramIsNamed)
     EXPECT_EQ(ReadFile(PegasusFile()), "old");
 }
 
-TEST_F(MainWindowTest, CancelKeepsSnapshotButStoresEdits)
+// The three ways of leaving a dialog without OK.
+enum class Leave { Cancel, Escape, CloseButton };
+const Leave kLeaves[] = {Leave::Cancel, Leave::Escape, Leave::CloseButton};
+
+void LeaveWithoutOk(platform::ui::Dialog& dialog, QPushButton* cancel, Leave leave)
+{
+    switch (leave) {
+    case Leave::Cancel: cancel->click(); break;
+    case Leave::Escape: QTest::keyClick(&dialog, Qt::Key_Escape); break;
+    case Leave::CloseButton: dialog.close(); break;
+    }
+}
+
+// Cancel, Esc and the close box keep nothing: not in the settings file, not in the next
+// showing, not in the main window's copy. OK keeps what was typed.
+TEST_F(MainWindowTest, OptionsLeftWithoutOkKeepNothing)
 {
     auto program = Start();
     gorvane::TfrmMain& main = *program->MainWindow();
+    const std::string stored = ReadFile(StoreFile());
+    for (Leave leave : kLeaves) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        InOptions(*program, [leave](gorvane::TfrmOptions& options) {
+            options.edPegasus->setText("C:\\PMAILvv");
+            options.cbNotify->setChecked(true);
+            options.edServer->setText("mail.example.org");
+            LeaveWithoutOk(options, options.btnCancel, leave);
+        });
+        EXPECT_EQ(ReadFile(StoreFile()), stored);
+        EXPECT_EQ(main.Settings().PegasusDir, "C:\\PMAIL");
+        std::string shown;
+        bool notify = true;
+        InOptions(*program, [&](gorvane::TfrmOptions& options) {
+            shown = options.edPegasus->text().toStdString();
+            notify = options.cbNotify->isChecked() || options.edServer->isEnabled();
+            options.btnCancel->click();
+        });
+        EXPECT_EQ(shown, "C:\\PMAIL");
+        EXPECT_FALSE(notify);
+    }
     InOptions(*program, [](gorvane::TfrmOptions& options) {
         options.edPegasus->setText("D:\\MAIL");
-        options.btnCancel->click();
-    });
-    EXPECT_EQ(main.Settings().PegasusDir, "C:\\PMAIL");
-    EXPECT_EQ(StoredOption("edPegasus_Text"), "D:\\MAIL");
-
-    // The next showing shows the edit, and OK copies it.
-    std::string shown;
-    InOptions(*program, [&shown](gorvane::TfrmOptions& options) {
-        shown = options.edPegasus->text().toStdString();
         options.btnOk->click();
     });
-    EXPECT_EQ(shown, "D:\\MAIL");
     EXPECT_EQ(main.Settings().PegasusDir, "D:\\MAIL");
+    EXPECT_EQ(StoredOption("edPegasus_Text"), "D:\\MAIL");
+}
+
+// "Server..." and "Sieve..." left without OK put their boxes back, and a password typed there
+// goes to the keyring only once OK ends the options dialog too.
+TEST_F(MainWindowTest, ServerAndSieveLeftWithoutOkKeepNothing)
+{
+    WriteStoredOptions("\"cbNotify_Checked\"=\"True\"\r\n\"edServer_Text\"=\"smtp.example.org\"\r\n"
+                       "\"edPort_Text\"=\"587\"\r\n");
+    auto program = Start();
+    std::map<std::string, std::string> keyring;
+    program->Options()->SetPasswordKeeper(std::make_unique<gorvane::options::PasswordKeeper>(
+        std::make_unique<testsupport::MemoryKeyring>(&keyring), nullptr));
+    const std::string stored = ReadFile(StoreFile());
+    const auto edit = [](gorvane::TfrmLogin& login) {
+        if (login.edServer)
+            login.edServer->setText("sieve.example.org");
+        login.edPort->setText("2525");
+        login.cmbSecurity->setCurrentIndex(login.cmbSecurity->count() - 1);
+        login.edUser->setText("someone");
+        login.edPassword->setText("secret");
+    };
+    for (const bool sieve : {false, true}) {
+        for (Leave leave : kLeaves) {
+            SCOPED_TRACE(std::to_string(sieve) + " " + std::to_string(static_cast<int>(leave)));
+            InOptions(*program, [&](gorvane::TfrmOptions& options) {
+                gorvane::TfrmLogin& login = sieve ? static_cast<gorvane::TfrmLogin&>(*options.frmSieve)
+                                                  : static_cast<gorvane::TfrmLogin&>(*options.frmServer);
+                const QString port = login.edPort->text();
+                const QString security = login.cmbSecurity->currentText();
+                QTimer::singleShot(0, &login, [&] {
+                    edit(login);
+                    LeaveWithoutOk(login, login.btnCancel, leave);
+                });
+                (sieve ? options.btnSieve : options.btnServer)->click();
+                EXPECT_EQ(login.edPort->text(), port);
+                EXPECT_EQ(login.cmbSecurity->currentText(), security);
+                EXPECT_EQ(login.edUser->text(), "");
+                options.btnOk->click();
+            });
+            EXPECT_EQ(ReadFile(StoreFile()), stored);
+            EXPECT_TRUE(keyring.empty());
+        }
+        // OK there and Cancel in the options dialog: nothing either.
+        InOptions(*program, [&](gorvane::TfrmOptions& options) {
+            gorvane::TfrmLogin& login = sieve ? static_cast<gorvane::TfrmLogin&>(*options.frmSieve)
+                                              : static_cast<gorvane::TfrmLogin&>(*options.frmServer);
+            QTimer::singleShot(0, &login, [&] {
+                edit(login);
+                login.btnOk->click();
+            });
+            (sieve ? options.btnSieve : options.btnServer)->click();
+            EXPECT_EQ(login.edUser->text(), "someone");
+            options.btnCancel->click();
+        });
+        EXPECT_EQ(ReadFile(StoreFile()), stored);
+        EXPECT_TRUE(keyring.empty());
+        EXPECT_EQ((sieve ? program->Options()->frmSieve->edUser : program->Options()->frmServer->edUser)->text(), "");
+    }
+    // And OK in both keeps both.
+    InOptions(*program, [&](gorvane::TfrmOptions& options) {
+        QTimer::singleShot(0, options.frmServer, [&] {
+            options.frmServer->edUser->setText("me");
+            options.frmServer->edPassword->setText("secret");
+            options.frmServer->btnOk->click();
+        });
+        options.btnServer->click();
+        options.btnOk->click();
+    });
+    EXPECT_EQ(StoredOption("edUser_Text"), "me");
+    EXPECT_EQ(keyring["me@smtp.example.org"], "secret");
 }
 
 TEST_F(MainWindowTest, OkCopiesTextAsTypedAndStoresItTrimmed)
@@ -335,10 +532,10 @@ TEST_F(MainWindowTest, ThunderbirdFilterGoesToTheAccountOfItsProfile)
     EXPECT_EQ(StoredOption("edThunderbird_Text"), account);
 
     main.cmbClient->setCurrentIndex(3);
-    main.edEmail->setText("a\"b@x");
+    main.edEmail->setText("a\\b@x.org");
     main.btnIgnore->click();
-    const std::string filters = "version=\"9\"\nlogging=\"no\"\nname=\"Ban On a\\\"b@x\"\nenabled=\"yes\"\n"
-                                "type=\"17\"\naction=\"Delete\"\ncondition=\"AND (from,contains,a\\\\\"b@x)\"\n";
+    const std::string filters = "version=\"9\"\nlogging=\"no\"\nname=\"Ban On a\\\\b@x.org\"\nenabled=\"yes\"\n"
+                                "type=\"17\"\naction=\"Delete\"\ncondition=\"AND (from,contains,a\\\\b@x.org)\"\n";
     EXPECT_EQ(ReadFile(account + "/msgFilterRules.dat"), filters);
     EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!");
     EXPECT_TRUE(boxes_.boxes().empty());

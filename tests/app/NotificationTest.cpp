@@ -8,6 +8,7 @@
 #include "platform/ui/SingleLineEdit.h"
 #include "platform/winsock/Faults.h"
 #include "platform/winsock/Resolver.h"
+#include "platform/ui/ModalResult.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ScriptedSmtpServer.h"
@@ -478,14 +479,17 @@ TEST_F(NotificationTest, ABannedAddressThatIsNoMailboxGetsNoNoticeAndNamesNoOthe
     ScriptedSmtpServer server(SmtpScript{.port = kSmtpPort});
     Start("127.0.0.1");
     int done = 0;
+    // Neither is an address: the rule, once the user wants it, catches every sender that
+    // contains the text, and there is no one to send a notice to.
+    boxes_.yesNoAnswer = platform::ui::mrYes;
     for (const std::string address : {"a@b.org> NOTIFY=SUCCESS ORCPT=rfc822;x", "a@b.org>,<c@d.org"}) {
         SCOPED_TRACE(address);
         boxes_.clear();
         Reject(address);
-        ASSERT_TRUE(WaitForDone(++done));
         ASSERT_EQ(boxes_.boxes().size(), 1u);
-        EXPECT_EQ(boxes_.boxes()[0].caption, "No Recipients Error");
-        EXPECT_EQ(boxes_.boxes()[0].text, "No recipients were specified for the message.");
+        EXPECT_EQ(boxes_.boxes()[0].text, "A rule for \"" + address + "\" deletes every mail whose sender contains \"" +
+                                              address + "\". Write it anyway?");
+        EXPECT_EQ(Main().Caption(), "Gorvane v1.0- Done! Banned every sender whose address contains \"" + address + "\"");
     }
     boxes_.clear();
     Reject(kBanned);

@@ -1,4 +1,6 @@
 #include "app/rules/RuleWriters.h"
+#include "app/ban/BanText.h"
+#include "tests/app/CheckedBan.h"
 
 #include "platform/error/Error.h"
 #include "platform/files/File.h"
@@ -37,7 +39,7 @@ const std::string kNetscapeBlock =
 const std::string kPegasusRecord =
     std::string("\x01\x00\x00\x00\x02\x00", 6) + "spam@example.org" + std::string(74, '\0');
 
-using Writer = RuleAdded (*)(const std::string&, const std::string&, const FileFound&);
+using Writer = RuleAdded (*)(const std::string&, const gorvane::rules::BanAddress&, const FileFound&);
 
 struct Client {
     const char* name;
@@ -62,6 +64,13 @@ const Client kNetscape = {"Netscape", AddNetscapeRule, "C:\\Program Files\\Netsc
                           "I think you have selected the wrong directory. I couldn't find \\Mail\\rules.dat in it",
                           kNetscapeBlock};
 
+gorvane::rules::BanClient BanClientOf(const Client& client)
+{
+    return client.writer == AddPegasusRule  ? gorvane::rules::BanClient::Pegasus
+           : client.writer == AddEudoraRule ? gorvane::rules::BanClient::Eudora
+                                            : gorvane::rules::BanClient::Netscape;
+}
+
 class RuleWriter : public testing::TestWithParam<Client> {
 protected:
     void TearDown() override { platform::files::faults::Clear(); }
@@ -71,8 +80,11 @@ protected:
     // Runs the writer; the error's message, or empty on success, when added_ tells the rest.
     std::string Run(const std::string& address = "spam@example.org")
     {
+        const gorvane::rules::BanCheck check = gorvane::rules::CheckBan(address, BanClientOf(GetParam()));
+        if (!check.ban)
+            return gorvane::ban::RefusalText(check).toStdString();
         try {
-            added_ = GetParam().writer(GetParam().directory, address, [this] { ++found_; });
+            added_ = GetParam().writer(GetParam().directory, *check.ban, [this] { ++found_; });
         } catch (const platform::Error& error) {
             return error.what();
         }
@@ -102,9 +114,11 @@ protected:
     {
         std::vector<std::future<std::string>> runs;
         for (const Place& place : places) {
-            runs.push_back(std::async(std::launch::async, [writer = GetParam().writer, directory = place.directory] {
+            runs.push_back(std::async(std::launch::async, [writer = GetParam().writer, directory = place.directory,
+                                                           ban = testsupport::CheckedBan("spam@example.org",
+                                                                                         BanClientOf(GetParam()))] {
                 try {
-                    writer(directory, "spam@example.org", {});
+                    writer(directory, ban, {});
                 } catch (const platform::Error& error) {
                     return std::string(error.what());
                 }
@@ -518,7 +532,7 @@ TEST_F(PegasusRuleWriter, FailedAppendLeavesRulesWhole)
         WriteFile(host, rules);
         platform::files::faults::Inject(step, ENOSPC);
         try {
-            AddPegasusRule("C:\\PMAIL", "spam@example.org", {});
+            AddPegasusRule("C:\\PMAIL", testsupport::CheckedBan("spam@example.org", gorvane::rules::BanClient::Pegasus), {});
             ADD_FAILURE() << "no error at step " << static_cast<int>(step);
         } catch (const platform::Error& error) {
             EXPECT_STREQ(error.what(), "Cannot create file C:\\PMAIL\\mail\\Winrules.pmq");
@@ -537,12 +551,12 @@ TEST_F(PegasusRuleWriter, TrailingBackslashPathUsedAsBuilt)
 {
     const std::string host = prefix_.InDriveC("PMAIL/mail/Winrules.pmq");
     WriteFile(host, "");
-    AddPegasusRule("C:\\PMAIL\\", "a", {});
+    AddPegasusRule("C:\\PMAIL\\", testsupport::CheckedBan("a", gorvane::rules::BanClient::Pegasus), {});
     EXPECT_EQ(ReadFile(host).size(), 96u);
 
     platform::files::faults::Inject(platform::files::faults::Step::Open, EIO);
     try {
-        AddPegasusRule("C:\\PMAIL\\", "a", {});
+        AddPegasusRule("C:\\PMAIL\\", testsupport::CheckedBan("a", gorvane::rules::BanClient::Pegasus), {});
         ADD_FAILURE() << "no error";
     } catch (const platform::Error& error) {
         EXPECT_STREQ(error.what(), "Cannot open file C:\\PMAIL\\\\mail\\Winrules.pmq");
@@ -554,7 +568,7 @@ TEST_F(PegasusRuleWriter, KeepsPermissionBits)
     const std::string host = prefix_.InDriveC("PMAIL/mail/Winrules.pmq");
     WriteFile(host, "");
     ASSERT_EQ(::chmod(host.c_str(), 0640), 0);
-    AddPegasusRule("C:\\PMAIL", "a", {});
+    AddPegasusRule("C:\\PMAIL", testsupport::CheckedBan("a", gorvane::rules::BanClient::Pegasus), {});
     struct stat status {};
     ASSERT_EQ(::stat(host.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -568,7 +582,7 @@ TEST(PegasusRule, NinetyCharactersFillTheFieldWhateverTheirUtf8Length)
     std::string address;
     for (int i = 0; i < 90; ++i)
         address += "ü";
-    AddPegasusRule("C:\\PMAIL", address, {});
+    AddPegasusRule("C:\\PMAIL", testsupport::CheckedBan(address, gorvane::rules::BanClient::Pegasus), {});
     EXPECT_EQ(ReadFile(prefix.InDriveC("PMAIL/mail/Winrules.pmq")),
               std::string("\x01\x00\x00\x00\x02\x00", 6) + std::string(90, '\xFC'));
 }

@@ -1,4 +1,6 @@
 #include "app/rules/ThunderbirdRule.h"
+#include "app/ban/BanText.h"
+#include "tests/app/CheckedBan.h"
 
 #include "platform/error/Error.h"
 #include "tests/support/ForeignLock.h"
@@ -29,8 +31,11 @@ protected:
     // Runs the writer; the error's message, or empty on success.
     std::string Run(const std::string& address = "spam@example.org", const std::string& folder = {})
     {
+        const gorvane::rules::BanCheck check = gorvane::rules::CheckBan(address, gorvane::rules::BanClient::Thunderbird);
+        if (!check.ban)
+            return gorvane::ban::RefusalText(check).toStdString();
         try {
-            AddThunderbirdRule(folder.empty() ? account_ : folder, address, [this] { ++found_; });
+            AddThunderbirdRule(folder.empty() ? account_ : folder, *check.ban, [this] { ++found_; });
         } catch (const platform::Error& error) {
             return error.what();
         }
@@ -277,12 +282,11 @@ TEST_F(ThunderbirdRuleTest, RefusalsLeaveTheFileWhole)
         {"spam@example.org\\\\\\",
          "Thunderbird can't read a filter for an address that ends in a backslash, so no rule was written"},
         {"spam@example.org\nname=\"x\"",
-         "A Thunderbird filter can't hold a line break or another control character, so no rule was written"},
+         "The address holds a line break, a tab or another control character (U+000A), so no rule was written"},
         {std::string("spam\0@example.org", 17),
-         "A Thunderbird filter can't hold a line break or another control character, so no rule was written"},
+         "The address holds a line break, a tab or another control character (U+0000), so no rule was written"},
         // Thunderbird's reader ends the file at a byte that UTF-8 never has.
-        {"spam\xFF@example.org",
-         "A Thunderbird filter can't hold a line break or another control character, so no rule was written"},
+        {"spam\xFF@example.org", "The address is not UTF-8 text (byte 0xFF), so no rule was written"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.address), c.message);
@@ -290,7 +294,7 @@ TEST_F(ThunderbirdRuleTest, RefusalsLeaveTheFileWhole)
     EXPECT_EQ(Run(), "File access denied");
     EXPECT_EQ(ReadFile(file_), kHeader);
     try {
-        AddThunderbirdRule("", "spam@example.org", {});
+        AddThunderbirdRule("", testsupport::CheckedBan("spam@example.org", gorvane::rules::BanClient::Thunderbird), {});
         ADD_FAILURE() << "no folder, yet written";
     } catch (const platform::Error& error) {
         EXPECT_STREQ(error.what(), "No Thunderbird account folder is set in Options");

@@ -99,6 +99,8 @@ Finished RunWithoutDisplay(const QStringList& arguments, const testsupport::Temp
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(name);
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home / "config"));
+    environment.insert("WINEPREFIX", QString::fromStdString(home / "wine"));
+    environment.insert("HOME", QString::fromStdString(home / "home"));
     program.setProcessEnvironment(environment);
     program.start(GORVANE_PROGRAM, arguments);
     EXPECT_TRUE(program.waitForFinished(30000));
@@ -163,6 +165,92 @@ TEST(ProgramStart, QtOptionsAreTakenByQt)
     program.kill();
     program.waitForFinished();
     EXPECT_NE(store.find("\"edServer_Text\""), std::string::npos) << store;
+}
+
+// Without a display a refused command line still says why, before the application would
+// have connected to one.
+TEST(ProgramStart, WithoutADisplayARefusedCommandLineGetsTheUsage)
+{
+    for (const QStringList& arguments : {QStringList{"--bogus"}, QStringList{"-style", "Fusion", "notes.txt"},
+                                         QStringList{"-platform"}}) {
+        testsupport::TempDir home;
+        const Finished run = RunWithoutDisplay(arguments, home);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_NE(run.err.find("\n\nUsage: gorvane [--help | --version]\n       gorvane ban ADDRESS [--client NAME] "
+                               "[--force]\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(testsupport::PathExists(home / "config"));
+    }
+}
+
+// `gorvane ban` writes the rule of the stored options' folder, byte for byte, without a display;
+// what it can't ban it refuses with the reason and writes nothing.
+TEST(ProgramStart, BanWritesTheRuleWithoutADisplay)
+{
+    testsupport::TempDir home;
+    const std::string eudora = home / "wine/drive_c/EUDORA/filters.pce";
+    std::filesystem::create_directories(home / "wine/drive_c/EUDORA");
+    std::filesystem::create_directories(home / "wine/dosdevices");
+    std::filesystem::create_symlink("../drive_c", home / "wine/dosdevices/c:");
+    testsupport::WriteFile(eudora, "");
+    const auto rule = [](const std::string& text) {
+        return "rule From:Ban on " + text + "\r\ntransfer Trash.mbx\r\nincoming\r\nheader From:\r\nverb contains\r\n"
+               "value " + text + "\r\nconjunction ignore\r\nheader \r\nverb contains\r\nvalue \r\n";
+    };
+    struct Row {
+        QStringList arguments;
+        int exitCode;
+        std::string out;
+        std::string err;
+        std::string added;
+    } rows[] = {
+        {{"ban", " spam@bad.example\n", "--client", "eudora"}, 0, "Banned spam@bad.example in Eudora Pro v2.1.2.\n", "",
+         rule("spam@bad.example")},
+        {{"ban", "--client=Eudora Pro v2.1.2", "bad.example"}, 0,
+         "Banned the whole domain bad.example in Eudora Pro v2.1.2.\n", "", rule("@bad.example")},
+        {{"ban", "a", "--client", "EUDORA"}, 1, "",
+         "gorvane ban: \"a\" is neither an address nor a domain: a rule for it would delete every mail whose sender "
+         "contains \"a\". Give --force to write it anyway.\n",
+         ""},
+        {{"ban", "--force", "a", "--client", "eudora"}, 0,
+         "Banned every sender whose address contains \"a\" in Eudora Pro v2.1.2.\n", "", rule("a")},
+        {{"ban", "--force", "a\nb@x.org", "--client", "eudora"}, 1, "",
+         "gorvane ban: The address holds a line break, a tab or another control character (U+000A), so no rule was "
+         "written.\n",
+         ""},
+        {{"ban", "--force", "x\" action=\"Delete", "--client", "eudora"}, 1, "",
+         "gorvane ban: The address holds a double quote, which would end the rule's text, so no rule was written.\n", ""},
+        {{"ban", "--force", "a@b) OR (subject,contains,e", "--client", "netscape"}, 1, "",
+         "gorvane ban: A Netscape rule can't hold the character \")\" (U+0029) in its address: Netscape would read what "
+         "follows as a condition of its own, so no rule was written.\n",
+         ""},
+    };
+    std::string expected;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        const Finished run = RunWithoutDisplay(row.arguments, home);
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        EXPECT_EQ(run.out, row.out);
+        EXPECT_EQ(run.err, row.err);
+        expected += row.added;
+        EXPECT_EQ(testsupport::ReadFile(eudora), expected);
+    }
+    // A command line it can't take gets the usage.
+    for (const QStringList& arguments : {QStringList{"ban"}, QStringList{"ban", "x@y.org", "--client", "outlook"},
+                                         QStringList{"ban", "x@y.org", "--notify"}}) {
+        const Finished run = RunWithoutDisplay(arguments, home);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_NE(run.err.find("\n\nUsage: gorvane [--help | --version]\n"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(RunWithoutDisplay({"ban", "x@y.org", "--client", "outlook"}, home).err.rfind(
+                  "gorvane ban: no mail client is named outlook; give one of pegasus, eudora, netscape, thunderbird, "
+                  "sieve\n", 0),
+              0u);
+    EXPECT_EQ(testsupport::ReadFile(eudora), expected);
+    // The settings are read, never written.
+    EXPECT_FALSE(testsupport::PathExists(home / "config"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // must leave exactly those bytes, or the old ones and nothing beside them. Built for libFuzzer
 // with clang (scripts/fuzz.sh), and run over its corpus and mutations of it by the test suite.
 #include "app/rules/ThunderbirdFilter.h"
+#include "app/rules/BanAddress.h"
 #include "app/rules/ThunderbirdRule.h"
 #include "platform/error/Error.h"
 
@@ -195,13 +196,20 @@ void CheckOnDisk(std::string_view old, std::string_view address, const std::opti
     const std::string folder = AccountFolder();
     const std::string path = folder + "/msgFilterRules.dat";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(old.data(), static_cast<std::streamsize>(old.size()));
-    bool written = true;
+    // The writer is given only what the check lets through; a text it trims or widens to a
+    // domain is another address than these bytes, and the check's own fuzzing covers it.
+    const gorvane::rules::BanCheck check = gorvane::rules::CheckBan(address, gorvane::rules::BanClient::Thunderbird);
+    if (check.ban && check.ban->Text() != address)
+        return;
+    bool written = check.ban.has_value();
     try {
-        gorvane::rules::AddThunderbirdRule(folder, std::string(address), {});
+        if (check.ban)
+            gorvane::rules::AddThunderbirdRule(folder, *check.ban, {});
     } catch (const platform::Error&) {
         written = false;
     }
-    Check(written == (expected && !Unreadable(address)), "the writer refuses exactly what it must");
+    if (check.ban)
+        Check(written == (expected && !Unreadable(address)), "the writer refuses exactly what it must");
     Check(ReadWhole(path) == (written ? *expected : std::string(old)), "the file holds what it must");
     Check(std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1, "nothing is left beside it");
 }

@@ -5,6 +5,7 @@
 // or "no <address> <message>", written in one go once the writer has returned.
 #include "app/rules/RuleWriters.h"
 #include "app/rules/ThunderbirdRule.h"
+#include "tests/app/CheckedBan.h"
 #include "platform/error/Error.h"
 
 #include <cstdlib>
@@ -36,10 +37,15 @@ int main(int argc, char** argv)
     if (argc != 5)
         return 2;
     using Writer = std::function<void(const std::string&, const std::string&, const FileFound&)>;
-    Writer writer = std::strcmp(argv[1], "pegasus") == 0       ? Writer(AddPegasusRule)
-                    : std::strcmp(argv[1], "eudora") == 0      ? Writer(AddEudoraRule)
-                    : std::strcmp(argv[1], "netscape") == 0    ? Writer(AddNetscapeRule)
-                    : std::strcmp(argv[1], "thunderbird") == 0 ? Writer(AddThunderbirdRule)
+    const auto checked = [](auto add, BanClient client) {
+        return Writer([add, client](const std::string& folder, const std::string& address, const FileFound& found) {
+            add(folder, testsupport::CheckedBan(address, client), found);
+        });
+    };
+    Writer writer = std::strcmp(argv[1], "pegasus") == 0       ? checked(AddPegasusRule, BanClient::Pegasus)
+                    : std::strcmp(argv[1], "eudora") == 0      ? checked(AddEudoraRule, BanClient::Eudora)
+                    : std::strcmp(argv[1], "netscape") == 0    ? checked(AddNetscapeRule, BanClient::Netscape)
+                    : std::strcmp(argv[1], "thunderbird") == 0 ? checked(AddThunderbirdRule, BanClient::Thunderbird)
                                                                : Writer();
     if (writer == nullptr)
         return 2;

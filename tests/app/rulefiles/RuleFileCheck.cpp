@@ -3,6 +3,7 @@
 #include "app/rules/RuleFormats.h"
 #include "app/rules/ThunderbirdFilter.h"
 #include "app/rules/ThunderbirdRule.h"
+#include "tests/app/CheckedBan.h"
 
 #include <sstream>
 
@@ -12,21 +13,22 @@ using namespace gorvane::rules;
 
 namespace {
 
-// An appending writer as these tests call it: what it tells of the file is not looked at here.
-template <RuleAdded (*Add)(const std::string&, const std::string&, const FileFound&)>
+// A writer as these tests call it, with the address checked for its client: what it tells of
+// the file is not looked at here.
+template <auto Add, BanClient client>
 void Appending(const std::string& folder, const std::string& address, const FileFound& fileFound)
 {
-    Add(folder, address, fileFound);
+    Add(folder, testsupport::CheckedBan(address, client), fileFound);
 }
 
 } // namespace
 
 const Client kClients[3] = {
-    {"pegasus", Appending<AddPegasusRule>, "mail/Winrules.pmq", false},
-    {"eudora", Appending<AddEudoraRule>, "filters.pce", true},
-    {"netscape", Appending<AddNetscapeRule>, "Mail/rules.dat", true},
+    {"pegasus", Appending<AddPegasusRule, BanClient::Pegasus>, "mail/Winrules.pmq", false},
+    {"eudora", Appending<AddEudoraRule, BanClient::Eudora>, "filters.pce", true},
+    {"netscape", Appending<AddNetscapeRule, BanClient::Netscape>, "Mail/rules.dat", true},
 };
-const Client kThunderbird = {"thunderbird", AddThunderbirdRule, "msgFilterRules.dat", true};
+const Client kThunderbird = {"thunderbird", Appending<AddThunderbirdRule, BanClient::Thunderbird>, "msgFilterRules.dat", true};
 
 std::string RuleFilePath(const Client& client, const std::string& folder)
 {
@@ -37,10 +39,10 @@ std::string RuleFor(const Client& client, const std::string& address)
 {
     if (!client.text)
         return PegasusRecord(address);
-    if (client.writer == AddThunderbirdRule)
+    if (client.writer == Appending<AddThunderbirdRule, BanClient::Thunderbird>)
         return ThunderbirdBanFilter(address, "\n").value();
     std::string block;
-    const bool eudora = client.writer == Appending<AddEudoraRule>;
+    const bool eudora = client.writer == Appending<AddEudoraRule, BanClient::Eudora>;
     for (const std::string& line : eudora ? EudoraBlock(address) : NetscapeBlock(address))
         block += line + "\r\n";
     return block;
@@ -57,10 +59,10 @@ std::optional<std::string> AddressAt(const Client& client, const std::string& co
         std::string field = content.substr(at + 6, kPegasusAddressSize);
         return field.substr(0, field.find('\0'));
     }
-    const bool eudora = client.writer == Appending<AddEudoraRule>;
+    const bool eudora = client.writer == Appending<AddEudoraRule, BanClient::Eudora>;
     std::string first = eudora ? "rule From:Ban on " : "name=\"Ban On ";
     std::string last = eudora                                ? "\r\n"
-                       : client.writer == AddThunderbirdRule ? "\"\n"
+                       : client.writer == Appending<AddThunderbirdRule, BanClient::Thunderbird> ? "\"\n"
                                                             : "\"\r\n";
     if (content.compare(at, first.size(), first) != 0)
         return std::nullopt;

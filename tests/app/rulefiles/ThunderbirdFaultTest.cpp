@@ -1,6 +1,7 @@
 #include "app/rules/InOutError.h"
 #include "app/rules/ThunderbirdFilter.h"
 #include "app/rules/ThunderbirdRule.h"
+#include "tests/app/CheckedBan.h"
 #include "platform/error/Error.h"
 #include "platform/files/FileErrors.h"
 #include "platform/files/FileFaults.h"
@@ -27,7 +28,7 @@ protected:
     std::string Run(const std::string& address)
     {
         try {
-            gorvane::rules::AddThunderbirdRule(folder_, address, {});
+            gorvane::rules::AddThunderbirdRule(folder_, testsupport::CheckedBan(address, gorvane::rules::BanClient::Thunderbird), {});
         } catch (const platform::Error& error) {
             return error.what();
         }
@@ -133,7 +134,7 @@ TEST_F(ThunderbirdFaultTest, FullDiskLeavesTheOldFile)
     before.resize(20 * 1024 * 1024, '\n');
     WriteFile(folder + "/msgFilterRules.dat", before);
     try {
-        gorvane::rules::AddThunderbirdRule(folder, "spam@example.org", {});
+        gorvane::rules::AddThunderbirdRule(folder, testsupport::CheckedBan("spam@example.org", gorvane::rules::BanClient::Thunderbird), {});
         ADD_FAILURE() << "a full disk took the filter";
     } catch (const platform::Error& error) {
         EXPECT_STREQ(error.what(), "Disk full");

@@ -1,0 +1,111 @@
+#include "app/ban/BanText.h"
+
+#include "app/Captions.h"
+#include "app/ban/BanClients.h"
+
+#include <QCoreApplication>
+
+namespace gorvane::ban {
+namespace {
+
+class BanText {
+    Q_DECLARE_TR_FUNCTIONS(BanText)
+public:
+    static QString Refusal(const rules::BanCheck& check);
+};
+
+QString Utf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString BanText::Refusal(const rules::BanCheck& check)
+{
+    const QString detail = Utf8(check.detail);
+    switch (check.refusal) {
+    case rules::BanRefusal::Empty:
+        return tr("No address was given, so no rule was written");
+    case rules::BanRefusal::NotUtf8:
+        return tr("The address is not UTF-8 text (%1), so no rule was written").arg(detail);
+    case rules::BanRefusal::ControlCharacter:
+        return tr("The address holds a line break, a tab or another control character (%1), so no rule was written")
+            .arg(detail);
+    case rules::BanRefusal::Quote:
+        return tr("The address holds a double quote, which would end the rule's text, so no rule was written");
+    case rules::BanRefusal::TooLong:
+        return tr("The address is %1 characters long, and no mail address is longer than %2, so no rule was written")
+            .arg(detail)
+            .arg(rules::kMaxBanCharacters);
+    case rules::BanRefusal::TooLongForPegasus:
+        return tr("Pegasus Mail's rule holds an address of at most %1 characters, and this one has %2, so no rule "
+                  "was written")
+            .arg(rules::kMaxPegasusBanCharacters)
+            .arg(detail);
+    case rules::BanRefusal::NotInCodePage:
+        return tr("The rule file can't hold the character %1 of this address, so no rule was written").arg(detail);
+    case rules::BanRefusal::NetscapeSeparator:
+        return tr("A Netscape rule can't hold the character %1 in its address: Netscape would read what follows as a "
+                  "condition of its own, so no rule was written")
+            .arg(detail);
+    case rules::BanRefusal::TrailingBackslash:
+        return tr("Thunderbird can't read a filter for an address that ends in a backslash, so no rule was written");
+    case rules::BanRefusal::SieveNeedsAddress:
+        return tr("The Sieve filter on the server bans whole addresses only, such as name@example.org, so no rule "
+                  "was written");
+    }
+    return {};
+}
+
+} // namespace
+
+QString RefusalText(const rules::BanCheck& check)
+{
+    return BanText::Refusal(check);
+}
+
+QString TextBanQuestion(const rules::BanAddress& ban)
+{
+    return QCoreApplication::translate("BanText",
+                                       "A rule for \"%1\" deletes every mail whose sender contains \"%1\". Write it anyway?")
+        .arg(Utf8(ban.Text()));
+}
+
+QString TextBanRefusal(const rules::BanAddress& ban)
+{
+    return QCoreApplication::translate("BanText",
+                                       "\"%1\" is neither an address nor a domain: a rule for it would delete every mail "
+                                       "whose sender contains \"%1\". Give --force to write it anyway")
+        .arg(Utf8(ban.Text()));
+}
+
+QString DoneCaption(const rules::BanAddress& ban)
+{
+    const QString title = QString::fromLatin1(captions::kTitle);
+    switch (ban.Kind()) {
+    case rules::BanKind::Address:
+        return QString::fromLatin1(captions::kDone);
+    case rules::BanKind::Domain:
+        return QCoreApplication::translate("BanText", "%1- Done! Banned the whole domain %2").arg(title, Utf8(ban.Domain()));
+    case rules::BanKind::Text:
+        break;
+    }
+    return QCoreApplication::translate("BanText", "%1- Done! Banned every sender whose address contains \"%2\"")
+        .arg(title, Utf8(ban.Text()));
+}
+
+QString BannedLine(const rules::BanAddress& ban)
+{
+    const QString client = QString::fromLatin1(NameOf(ban.Client()).shown);
+    switch (ban.Kind()) {
+    case rules::BanKind::Address:
+        return QCoreApplication::translate("BanText", "Banned %1 in %2").arg(Utf8(ban.Text()), client);
+    case rules::BanKind::Domain:
+        return QCoreApplication::translate("BanText", "Banned the whole domain %1 in %2").arg(Utf8(ban.Domain()), client);
+    case rules::BanKind::Text:
+        break;
+    }
+    return QCoreApplication::translate("BanText", "Banned every sender whose address contains \"%1\" in %2")
+        .arg(Utf8(ban.Text()), client);
+}
+
+} // namespace gorvane::ban

@@ -1,0 +1,121 @@
+#include "app/options/StoredSettings.h"
+
+#include "app/options/SieveDialog.h"
+#include "app/options/StoredOptions.h"
+#include "app/options/SubmissionSettings.h"
+#include "app/rules/ThunderbirdProfiles.h"
+#include "platform/ansi/TextCase.h"
+#include "platform/error/Error.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/FormStorage.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace gorvane::options {
+namespace {
+
+std::string OptionsKey()
+{
+    return std::string(kRegistryKey) + std::string(kRegistrySection);
+}
+
+// One stored option's text as the dialog would load it; nothing when the file has none.
+std::optional<std::string> StoredText(const platform::registry::Registry& registry, std::string_view component,
+                                      std::string_view property)
+{
+    const std::string name = std::string(component) + "_" + std::string(property);
+    if (!registry.ValueExists(name))
+        return std::nullopt;
+    try {
+        return platform::ui::TrimControls(registry.ReadString(name));
+    } catch (const platform::Error&) {
+        return std::nullopt;
+    }
+}
+
+class StoredValues {
+public:
+    explicit StoredValues(const std::shared_ptr<platform::registry::Store>& store) : registry_(store)
+    {
+        opened_ = registry_.OpenKey(OptionsKey(), false);
+    }
+
+    bool Has(std::string_view component) const { return Find(component).has_value(); }
+
+    std::string Text(std::string_view component) const
+    {
+        if (std::optional<std::string> text = Find(component))
+            return *text;
+        const auto option = std::find_if(kStoredOptions.begin(), kStoredOptions.end(),
+                                         [&](const StoredOption& o) { return o.component == component; });
+        return option == kStoredOptions.end() ? std::string() : std::string(option->initial);
+    }
+
+private:
+    std::optional<std::string> Find(std::string_view component) const
+    {
+        if (!opened_)
+            return std::nullopt;
+        const auto option = std::find_if(kStoredOptions.begin(), kStoredOptions.end(),
+                                         [&](const StoredOption& o) { return o.component == component; });
+        if (option == kStoredOptions.end())
+            return std::nullopt;
+        return StoredText(registry_, option->component, option->property);
+    }
+
+    platform::registry::Registry registry_;
+    bool opened_ = false;
+};
+
+} // namespace
+
+SettingsSnapshot ReadStoredSettings(const std::shared_ptr<platform::registry::Store>& store)
+{
+    const StoredValues values(store);
+    SettingsSnapshot settings;
+    settings.SenderName = values.Text("edName");
+    settings.ReturnAddress = values.Text("edRAddress");
+    settings.SmtpServer = values.Text("edServer");
+    settings.PegasusDir = values.Text("edPegasus");
+    settings.EudoraDir = values.Text("edEudora");
+    settings.NetscapeDir = values.Text("edNetscape");
+    settings.ThunderbirdDir = values.Text("edThunderbird");
+    // As the dialog's first start: the first account folder of Thunderbird's default profile.
+    if (settings.ThunderbirdDir.empty()) {
+        const std::vector<std::string> folders = rules::ThunderbirdAccountFolders();
+        if (!folders.empty())
+            settings.ThunderbirdDir = folders.front();
+    }
+    settings.NotifyEnabled = platform::ansi::SameText(values.Text("cbNotify"), "True");
+    // A store kept before the submission settings existed holds a server on port 25 without TLS.
+    const bool legacy = !values.Has("edPort") && values.Has("edServer");
+    settings.Security = SecurityFromName(legacy ? std::string(kLegacySecurity) : values.Text("cmbSecurity"));
+    settings.SmtpPort = PortFromText(legacy ? std::string(kLegacyPort) : values.Text("edPort"), settings.Security);
+    settings.UserName = values.Text("edUser");
+    settings.SieveServer = values.Text("edSieveServer");
+    settings.SievePort = SievePortFromText(values.Text("edSievePort"));
+    settings.SieveSecurity = SecurityFromName(values.Text("cmbSieveSecurity"));
+    settings.SieveUser = values.Text("edSieveUser");
+    return settings;
+}
+
+std::string CertificateValueName(const std::string& server, std::uint16_t port)
+{
+    return server + ":" + std::to_string(port);
+}
+
+std::string TrustedFingerprint(const std::shared_ptr<platform::registry::Store>& store, const std::string& server,
+                               std::uint16_t port)
+{
+    platform::registry::Registry registry(store);
+    if (!registry.OpenKey(std::string(kRegistryKey) + std::string(kCertificatesSection), false))
+        return {};
+    try {
+        return registry.ReadString(CertificateValueName(server, port));
+    } catch (const platform::Error&) {
+        return {}; // a value of another type trusts nothing
+    }
+}
+
+} // namespace gorvane::options
