@@ -64,7 +64,7 @@ void SendMail::BeginSend()
         CancelSend();
         return;
     }
-    if (!CheckEnvelope())
+    if (!CheckEnvelope() || !CheckReadyMessage())
         return;
 
     if (Connected) {
@@ -257,7 +257,10 @@ void SendMail::ProcessReply(const std::string& line)
         AnnounceNextRecipient();
         break;
     case kWaitData:
-        WriteMessage();
+        if (FReadyMessage.empty())
+            WriteMessage();
+        else
+            WriteReadyMessage();
         if (!Stopped())
             EndData();
         break;

@@ -4,7 +4,6 @@
 #include "platform/ansi/Ansi.h"
 #include "platform/files/FileErrors.h"
 #include "platform/files/SecretFile.h"
-#include "platform/files/TextLines.h"
 #include "platform/messages/HiddenWindow.h"
 #include "platform/messages/MessageQueue.h"
 #include "platform/secrets/CoreDumps.h"
@@ -12,6 +11,7 @@
 #include "tools/mailsend/EventLine.h"
 #include "tools/mailsend/EventPrinter.h"
 #include "tools/mailsend/Options.h"
+#include "tools/mailsend/SendInputs.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -88,7 +88,7 @@ std::string PasswordFileProblem(const platform::files::SecretFileRead& read, con
     return {};
 }
 
-void FillIn(mail::SendMail& sender, const Options& options, const std::vector<std::string>& body)
+void FillIn(mail::SendMail& sender, const Options& options, const tools::mailsend::SendInputs& inputs)
 {
     sender.setSecurity(SecurityOf(options.security));
     sender.setUserName(options.user);
@@ -100,11 +100,13 @@ void FillIn(mail::SendMail& sender, const Options& options, const std::vector<st
     sender.setTO_Name(options.toName);
     sender.setTO_Address(options.toAddress);
     sender.setSubject(options.subject);
-    sender.setMailText(body);
+    sender.setMailText(inputs.body);
+    sender.setReadyMessage(inputs.readyMessage);
     sender.setListTo(options.listTo);
     sender.setListcc(options.listCc);
     sender.setListBcc(options.listBcc);
-    sender.setAttachments(options.attachments);
+    sender.setAttachments(inputs.attachments);
+    sender.setAttachmentsByHostPath(true);
     sender.setHeaders(options.headers);
     sender.setTimeoutConnect(options.timeoutConnect);
     sender.setTimeoutArp(options.timeoutLookup);
@@ -125,18 +127,12 @@ int main(int argc, char** argv)
         std::fwrite(usage.data(), 1, usage.size(), stdout);
         return kSent;
     }
-    const Options& options = parsed.options;
+    // A ready message completes the envelope.
+    Options& options = parsed.options;
 
-    std::vector<std::string> body;
-    if (options.bodyPath) {
-        unsigned error = 0;
-        if (!platform::files::LoadTextLines(*options.bodyPath, body, error)) {
-            const std::string path = "the body file \"" + platform::ansi::TextFromBytes(*options.bodyPath) + "\"";
-            if (error == platform::files::kFileTooLarge)
-                return RejectArguments(path + " is larger than 16 MB, too large for a message text");
-            return RejectArguments("cannot read " + path + " (Windows error " + std::to_string(error) + ")");
-        }
-    }
+    tools::mailsend::SendInputs inputs;
+    if (const int status = tools::mailsend::TakeInputs(options, inputs); status != 0)
+        return status;
 
     std::string password;
     if (options.passwordPath) {
@@ -159,7 +155,7 @@ int main(int argc, char** argv)
     int status = kSent;
     {
         mail::SendMail sender;
-        FillIn(sender, options, body);
+        FillIn(sender, options, inputs);
         sender.setPassword(password);
         platform::secrets::Wipe(password);
         const bool quiet = options.quiet;
