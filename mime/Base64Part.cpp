@@ -32,7 +32,7 @@ const unsigned char* Bytes(std::string_view buffer)
     return reinterpret_cast<const unsigned char*>(buffer.data());
 }
 
-void SendHeaderLines(PartSink& sink, const std::string& boundary, const std::string& path, const std::string& name,
+void SendHeaderLines(PartSink& sink, const std::string& boundary, const std::string& fileName, const std::string& name,
                      const std::string& contentType, const std::string& description, const std::string& disposition)
 {
     sink.SendLine("--" + boundary);
@@ -44,7 +44,6 @@ void SendHeaderLines(PartSink& sink, const std::string& boundary, const std::str
     sink.SendLine("Content-Transfer-Encoding: base64");
     // The file name comes from the path even when the part was given another name.
     if (!disposition.empty()) {
-        const std::string fileName = FileNamePart(path);
         if (!NeedsExtendedParameter(fileName)) {
             sink.SendLine("Content-Disposition: " + disposition + "; filename=" + QuotedString(fileName));
         } else {
@@ -71,17 +70,21 @@ std::string FileNamePart(std::string_view path)
 }
 
 bool WriteBase64Part(PartSink& sink, const std::string& boundary, const std::string& path, const std::string& name,
-                     const std::string& contentType, const std::string& description, const std::string& disposition)
+                     const std::string& contentType, const std::string& description, const std::string& disposition,
+                     AttachmentPath kind)
 {
     sink.AttachmentBegin(path);
-    File file = File::Open(path, File::Access::Read, File::Share::Any);
+    File file = kind == AttachmentPath::Host ? File::OpenHostPath(path, File::Access::Read, File::Share::Any)
+                                             : File::Open(path, File::Access::Read, File::Share::Any);
     std::int64_t size = 0;
     // A pipe or a device has no size to announce and may never end; it is no file to attach.
     if (!file.isOpen() || !file.IsPlainFile() || !file.Size(size))
         return false;
 
-    SendHeaderLines(sink, boundary, path, name.empty() ? FileNamePart(path) : name, contentType, description,
-                    disposition);
+    const std::string fileName =
+        kind == AttachmentPath::Host ? std::string(LeadingCharacters(path.substr(path.rfind('/') + 1), kMostNameCharacters))
+                                     : FileNamePart(path);
+    SendHeaderLines(sink, boundary, fileName, name.empty() ? fileName : name, contentType, description, disposition);
     sink.AttachmentSize(size);
 
     // One line buffer serves every line of the part; a full line counts as 57 bytes encoded.

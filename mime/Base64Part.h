@@ -17,6 +17,10 @@ inline constexpr std::size_t kBase64ReadWindow = 28 * 2280;
 // when it has none), at most 255 characters, never cut inside one.
 std::string FileNamePart(std::string_view path);
 
+// How an attachment's path is read: as a Windows path (WinPath.h), or as a host path taken as
+// exactly its bytes, whose file name is what follows its last slash (a backslash is part of it).
+enum class AttachmentPath { Windows, Host };
+
 // Writes the part for the file at `path` (a Windows path in UTF-8, or a host path in the
 // system's bytes): the delimiter line "--" + boundary, its header lines, an empty line, then the data
 // in lines of 76 characters. An empty `name` names the part by the file's name; an empty
@@ -31,6 +35,7 @@ std::string FileNamePart(std::string_view path);
 // file cannot be opened or read in full; what was sent stays sent. A cancelled send ends the
 // part early, and that is no failure.
 bool WriteBase64Part(PartSink& sink, const std::string& boundary, const std::string& path, const std::string& name,
-                     const std::string& contentType, const std::string& description, const std::string& disposition);
+                     const std::string& contentType, const std::string& description, const std::string& disposition,
+                     AttachmentPath kind = AttachmentPath::Windows);
 
 } // namespace mime

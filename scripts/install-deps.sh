@@ -11,6 +11,7 @@ packages=(
   desktop-file-utils appstream lintian man-db
   dbus at-spi2-core python3-pyatspi
   python3 python3-aiosmtpd
+  git git-email libmailtools-perl
   libssl-dev openssl
   qtkeychain-qt6-dev gnome-keyring dbus
   clang libclang-rt-14-dev

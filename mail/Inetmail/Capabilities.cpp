@@ -89,6 +89,8 @@ void ReadCapabilityLine(std::string_view line, bool firstLine, Capabilities& cap
         capabilities.StartTls = true;
     } else if (name == "SMTPUTF8") {
         capabilities.SmtpUtf8 = true;
+    } else if (name == "8BITMIME") {
+        capabilities.EightBitMime = true;
     } else if (name == "AUTH") {
         for (std::string_view mechanism : parameters)
             AddMechanism(mechanism, capabilities);

@@ -8,9 +8,12 @@
 namespace mail {
 
 // What a server's reply to EHLO offers (RFC 5321 4.1.1.1), as far as the sender uses it:
-// STARTTLS (RFC 3207), the AUTH mechanisms (RFC 4954), SIZE (RFC 1870) and SMTPUTF8 (RFC 6531).
+// STARTTLS (RFC 3207), the AUTH mechanisms (RFC 4954), SIZE (RFC 1870), SMTPUTF8 (RFC 6531) and
+// 8BITMIME (RFC 6152).
 struct Capabilities {
     bool StartTls = false;
+    // Message text with 8-bit bytes is taken.
+    bool EightBitMime = false;
     // Mailboxes in UTF-8 are taken.
     bool SmtpUtf8 = false;
     // Upper case, in the server's order, each once.

@@ -67,7 +67,7 @@ void SendMail::BeginSend()
         CancelSend();
         return;
     }
-    if (!CheckEnvelope())
+    if (!CheckEnvelope() || !CheckReadyMessage())
         return;
 
     if (Connected) {
@@ -308,7 +308,10 @@ void SendMail::ProcessReply(const std::string& line)
         AnnounceNextRecipient();
         break;
     case kWaitData:
-        WriteMessage();
+        if (FReadyMessage.empty())
+            WriteMessage();
+        else
+            WriteReadyMessage();
         if (!Stopped())
             EndData();
         break;

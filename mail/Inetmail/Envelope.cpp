@@ -58,8 +58,13 @@ void SendMail::SendMailFrom()
         EndSubmission(Error_NoRecipients, NoSmtpUtf8Text(Utf8Mailbox));
         return;
     }
+    std::string parameters;
+    if (!EightBitParameters(parameters))
+        return;
     // RFC 6531 3.4: a transaction with a mailbox in UTF-8 says so.
-    SendEnvelopeLine("MAIL FROM:<" + (from ? from->Text() : std::string()) + ">" + (Utf8Mailbox.empty() ? "" : " SMTPUTF8"));
+    if (!Utf8Mailbox.empty() && parameters.find(" SMTPUTF8") == std::string::npos)
+        parameters += " SMTPUTF8";
+    SendEnvelopeLine("MAIL FROM:<" + (from ? from->Text() : std::string()) + ">" + parameters);
 }
 
 bool SendMail::SendRcptTo(const std::string& text)

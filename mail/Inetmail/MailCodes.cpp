@@ -13,14 +13,14 @@ constexpr std::array<std::string_view, 18> kInfoNames = {
     "Info_TlsStarted",        "Info_LoggedIn",
 };
 
-constexpr std::array<std::string_view, 26> kErrorNames = {
+constexpr std::array<std::string_view, 27> kErrorNames = {
     "Error_None",           "Error_WinsockInit",        "Error_NetworkDown",         "Error_InvalidAddress",
     "Error_Internal",       "Error_General",            "Error_ConnectionAborted",   "Error_ConnectionReset",
     "Error_Timeout",        "Error_OutOfSockets",       "Error_NetworkUnreachable",  "Error_AddressNotAvailable",
     "Error_ConnectionRefused", "Error_UnexpectedResponse", "Error_Cancelled",        "Error_Other",
     "Error_ResolveFailed",  "Error_PrematureDisconnect", "Error_NoRecipients",       "Error_HostUnreachable",
     "Error_TlsNotOffered",  "Error_TlsFailed",          "Error_CertificateUntrusted", "Error_LoginRefused",
-    "Error_LoginNotOffered", "Error_LoginNeedsEncryption",
+    "Error_LoginNotOffered", "Error_LoginNeedsEncryption", "Error_MessageUnsendable",
 };
 
 } // namespace

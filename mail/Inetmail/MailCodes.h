@@ -64,6 +64,9 @@ enum SendMailError : int {
     Error_LoginRefused = 23,          // the server refused the user name or password: its reply
     Error_LoginNotOffered = 24,       // the server offers neither AUTH PLAIN nor AUTH LOGIN
     Error_LoginNeedsEncryption = 25,  // a user name is set but the connection is not encrypted
+    // The ready message cannot be sent as it stands, or holds 8-bit text that the server does
+    // not offer to take: why.
+    Error_MessageUnsendable = 26,
 };
 
 // The command that the reply awaited answers: what a refusal of the server refused.

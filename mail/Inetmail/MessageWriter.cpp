@@ -260,7 +260,8 @@ void SendMail::WriteAttachments()
         if (Stopped())
             return;
         const std::string entry = FAttachments[i];
-        if (!mime::WriteBase64Part(sink, Boundary, entry, "", "application/octet-stream", "", "attachment"))
+        if (!mime::WriteBase64Part(sink, Boundary, entry, "", "application/octet-stream", "", "attachment",
+                                   FAttachmentsByHostPath ? mime::AttachmentPath::Host : mime::AttachmentPath::Windows))
             RaiseInfo(Info_AttachmentFailed, entry);
     }
     SendLine("--" + Boundary + "--");

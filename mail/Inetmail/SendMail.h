@@ -4,6 +4,7 @@
 #include "mail/Inetmail/DataTransparency.h"
 #include "mail/Inetmail/MailCodes.h"
 #include "mail/Inetmail/OutgoingLines.h"
+#include "mail/Inetmail/ReadyMessage.h"
 #include "mail/Inetmail/Recipient.h"
 #include "mail/Inetmail/ReplyDeadline.h"
 #include "mime/QuotedPrintable.h"
@@ -64,9 +65,19 @@ public:
     void setListTo(const TStrings& value) { FListTo = value; }
     const TStrings& Attachments() const { return FAttachments; }
     void setAttachments(const TStrings& value) { FAttachments = value; }
+    // The attachments are named by host paths taken as exactly their bytes, as a command line
+    // gives them, instead of by Windows paths (WinPath.h). False, the start value, for these.
+    bool AttachmentsByHostPath() const { return FAttachmentsByHostPath; }
+    void setAttachmentsByHostPath(bool value) { FAttachmentsByHostPath = value; }
     const TStrings& Headers() const { return FHeaders; }
     void setHeaders(const TStrings& value) { FHeaders = value; }
     TSendMailEvent OnFeedData;
+    // A message written elsewhere, one line per entry, sent as it stands in place of the one
+    // that the properties above lay out (ReadyMessageWriter.cpp): a Date and a Message-ID are
+    // added when it has none, its Bcc fields are taken out, and the recipients come from the
+    // lists alone. Empty, the start value, for none.
+    const TStrings& ReadyMessage() const { return FReadyMessage; }
+    void setReadyMessage(const TStrings& value) { FReadyMessage = value; }
     bool KeepConnectionOpen() const { return FKeepConnectionOpen; }
     void setKeepConnectionOpen(bool value) { FKeepConnectionOpen = value; }
     bool WinsockStarted() const { return Started; }
@@ -232,8 +243,20 @@ private:
     bool SendRcptTo(const std::string& text);
     void RefuseOverlongReply(const std::string& text);
 
+    // The ready message (ReadyMessageWriter.cpp). Read before the send connects; false when it
+    // cannot be sent, and the send has been ended.
+    bool CheckReadyMessage();
+    void WriteReadyMessage();
+    // The parameters of "MAIL FROM:<" that the ready message's 8-bit text needs; false when the
+    // server does not offer what it needs, and the send has been ended.
+    bool EightBitParameters(std::string& parameters);
+    bool EightBitMessage() const { return ReadyParts.eightBitHeader || ReadyParts.eightBitBody; }
+
     // Submission (Submission.cpp).
-    bool UsesExtensions() const { return FSecurity != TSecurity::None || !FUserName.empty() || !Utf8Mailbox.empty(); }
+    bool UsesExtensions() const
+    {
+        return FSecurity != TSecurity::None || !FUserName.empty() || !Utf8Mailbox.empty() || EightBitMessage();
+    }
     bool Encrypted() const { return Tls.Encrypted(); }
     void SendEhlo();
     void ProcessSubmissionReply(const std::string& line);
@@ -301,6 +324,10 @@ private:
     TStrings FListTo;
     TStrings FAttachments;
     TStrings FHeaders;
+    bool FAttachmentsByHostPath = false;
+    TStrings FReadyMessage;
+    // What CheckReadyMessage found in it; no 8-bit text when there is none.
+    ReadyMessageParts ReadyParts;
     bool FKeepConnectionOpen = false;
     std::int32_t FTimeoutReply = 0;
 

@@ -105,10 +105,20 @@ unsigned NoOtherRecordLock(int fd)
 
 File File::Open(std::string_view windowsPath, Access access, Share share)
 {
+    return OpenAt(HostPath(windowsPath), access, share);
+}
+
+File File::OpenHostPath(std::string_view hostPath, Access access, Share share)
+{
+    return OpenAt(std::string(hostPath), access, share);
+}
+
+File File::OpenAt(std::string hostPath, Access access, Share share)
+{
     File file;
     file.access_ = access;
     file.share_ = share;
-    file.hostPath_ = HostPath(windowsPath);
+    file.hostPath_ = std::move(hostPath);
     if (file.hostPath_.empty()) {
         file.Fail(kPathNotFound);
         return file;
@@ -270,15 +280,21 @@ bool File::ReadAll(std::string& content, std::size_t most)
     if (!isOpen())
         return Fail(kInvalidHandle);
     char buffer[65536];
+    bool sequential = false;
     for (off_t offset = 0;;) {
         if (int error = faults::Take(Step::Read)) {
             content.clear();
             return Fail(FileErrorFromErrno(error));
         }
-        ssize_t got = ::pread(fd_, buffer, sizeof buffer, offset);
+        ssize_t got = sequential ? ::read(fd_, buffer, sizeof buffer) : ::pread(fd_, buffer, sizeof buffer, offset);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            // A pipe, a socket or a terminal has no offsets: it is read as it comes.
+            if (errno == ESPIPE && !sequential) {
+                sequential = true;
+                continue;
+            }
             content.clear();
             return Fail(FileErrorFromErrno(errno));
         }

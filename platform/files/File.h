@@ -35,6 +35,9 @@ public:
     // The same, opened again and again while a lock that another holds keeps it out, until
     // `wait` has passed (LockWait.h); then kSharingViolation.
     static File Open(std::string_view windowsPath, Access access, Share share, std::chrono::milliseconds wait);
+    // The same for a host path taken as exactly the bytes it is given as: a backslash is part of
+    // a name, and no component is matched without regard to case (what a command line names).
+    static File OpenHostPath(std::string_view hostPath, Access access, Share share);
 
     File() = default;
     File(File&& other) noexcept;
@@ -48,8 +51,9 @@ public:
     const std::string& hostPath() const { return hostPath_; }
 
     bool Size(std::int64_t& size);
-    // Reads the whole file from its start; one that holds more than `most` bytes (a device
-    // or a pipe that never ends, say) gives kFileTooLarge after reading no more than that.
+    // Reads the whole file from its start, or a pipe or a terminal from where it stands to its
+    // end; one that holds more than `most` bytes (a device or a pipe that never ends, say) gives
+    // kFileTooLarge after reading no more than that.
     bool ReadAll(std::string& content, std::size_t most = SIZE_MAX);
     // A file with data of its own: no device, pipe or socket, and no file of the system's
     // that makes up its content as it is read (its size says nothing of what a read gives).
@@ -80,6 +84,8 @@ public:
     bool Close();
 
 private:
+    // Open, once the host path is known; an empty one names nothing.
+    static File OpenAt(std::string hostPath, Access access, Share share);
     bool Fail(unsigned error);
     bool Succeed();
     // A writer that shares reading owns the bytes from lockStart_ on; this moves the start

@@ -8,4 +8,7 @@ namespace platform::files {
 // "." for a bare name).
 std::string HostFolder(const std::string& hostPath);
 
+// True when the host path, taken as exactly its bytes, names an existing folder (links followed).
+bool IsHostFolder(const std::string& hostPath);
+
 } // namespace platform::files

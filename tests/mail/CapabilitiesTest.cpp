@@ -30,6 +30,8 @@ TEST(Capabilities, AReplyOfARealServerIsReadWhole)
     EXPECT_TRUE(read.Size);
     EXPECT_EQ(read.SizeLimit, 35882577u);
     EXPECT_TRUE(read.SmtpUtf8);
+    EXPECT_TRUE(read.EightBitMime);
+    EXPECT_FALSE(Read({"250-smtp.example.org", "250-8BITMIMEX", "250 SMTPUTF8"}).EightBitMime);
 }
 
 TEST(Capabilities, SmtpUtf8IsOfferedOnlyByItsOwnKeyword)

@@ -72,7 +72,8 @@ TEST(MailCodes, NamesAreTheCodesOwn)
     EXPECT_EQ(ErrorName(Error_HostUnreachable), "Error_HostUnreachable");
     EXPECT_EQ(ErrorName(Error_TlsNotOffered), "Error_TlsNotOffered");
     EXPECT_EQ(ErrorName(Error_LoginNeedsEncryption), "Error_LoginNeedsEncryption");
-    EXPECT_EQ(ErrorName(static_cast<SendMailError>(26)), "");
+    EXPECT_EQ(ErrorName(Error_MessageUnsendable), "Error_MessageUnsendable");
+    EXPECT_EQ(ErrorName(static_cast<SendMailError>(27)), "");
     EXPECT_EQ(ErrorName(static_cast<SendMailError>(-1)), "");
 }
 

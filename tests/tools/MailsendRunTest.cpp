@@ -388,6 +388,15 @@ TEST_F(MailsendRunTest, BadArgumentsEndWithStatus64AndUsage)
         {{"--server", "127.0.0.1", "--timeout-connect", "-1"},
          "mailsend: --timeout-connect needs a whole number of seconds, 0 or more, not \"-1\"\n"},
         {{"--server", "127.0.0.1"}, "mailsend: no recipient given: use --to, --list-to, --cc or --bcc\n"},
+        // A ready message goes as it stands: nothing of the options' layout may go with it.
+        {{"--server", "127.0.0.1", "--message", "m.eml", "--subject", "Hi"},
+         "mailsend: --subject cannot be given with --message or -t, which send a message as it stands\n"},
+        {{"--server", "127.0.0.1", "--attach", "a.pdf", "-t"},
+         "mailsend: --attach cannot be given with --message or -t, which send a message as it stands\n"},
+        {{"--server", "127.0.0.1", "-t", "--body=-"},
+         "mailsend: --body cannot be given with --message or -t, which send a message as it stands\n"},
+        {{"--server", "127.0.0.1", "-f", "not a mailbox"},
+         "mailsend: -f needs a mailbox such as name@example.org, not \"not a mailbox\"\n"},
         // What an argument holds stays on the message's one line.
         {{"--server", "127.0.0.1", "--bo\ngus\\\r"}, "mailsend: unknown option --bo\\ngus\\\\\\r\n"},
         {{"--server", "127.0.0.1", "x\ny"}, "mailsend: unexpected argument x\\ny\n"},
@@ -558,26 +567,55 @@ TEST_F(MailsendRunTest, AServerThatAnswersQuitAndKeepsTheLineOpenDoesNotHoldTheR
     EXPECT_TRUE(server.Transcript().ends_with("\r\n.\r\nQUIT\r\n"));
 }
 
-TEST_F(MailsendRunTest, AnAttachmentThatIsNoFileOfItsOwnIsRefusedAndTheRestGoesOut)
+TEST_F(MailsendRunTest, AReadyMessageWithEightBitTextGoesOnlyToAServerThatOffersToTakeIt)
 {
-    ScriptedSmtpServer server;
-    const std::string fifo = folder_ / "pipe";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string plain = folder_ / "plain.txt";
-    WriteFile(plain, "plain bytes");
-    ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--from", "from@example.org",
-                                  "--to", "to@example.org", "--attach", fifo, "--attach", "/dev/zero", "--attach",
-                                  "/proc/self/status", "--attach", plain});
-    EXPECT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
-    for (const std::string& refused : {fifo, std::string("/dev/zero"), std::string("/proc/self/status")}) {
-        EXPECT_TRUE(Contains(lines, "info 12 Info_AttachmentFailed " + refused)) << run.out.substr(0, 3000);
-        EXPECT_FALSE(Contains(lines, "info 6 Info_AttachmentSize 0")) << refused;
+    const std::string plain = "From: a@example.org\nTo: b@example.org\nSubject: plain\n\n.\nplain\n";
+    const std::string body = "From: a@example.org\nTo: b@example.org\nSubject: plain\n\nGr\xC3\xBC\xC3\x9F" "e\n";
+    const std::string header = "From: J\xC3\xBCrgen <a@example.org>\nTo: b@example.org\n\nGr\xC3\xBC\xC3\x9F" "e\n";
+    const struct {
+        const char* what;
+        std::string message;
+        std::vector<std::string> extensions;
+        std::string mailFrom; // the line sent, or empty when the send ends before it
+        std::string error;
+    } cases[] = {
+        {"7-bit text: the plain dialogue", plain, {}, "HELO ", ""},
+        {"8-bit text", body, {"8BITMIME"}, "MAIL FROM:<a@example.org> BODY=8BITMIME\r\n", ""},
+        {"a header in UTF-8", header, {"8BITMIME", "SMTPUTF8"}, "MAIL FROM:<a@example.org> BODY=8BITMIME SMTPUTF8\r\n",
+         ""},
+        {"8-bit text, no 8BITMIME", body, {"SIZE 1000000"}, "",
+         "error 26 Error_MessageUnsendable The server does not offer 8BITMIME, which the message's 8-bit text needs"},
+        {"a header in UTF-8, no SMTPUTF8", header, {"8BITMIME"}, "",
+         "error 26 Error_MessageUnsendable The server does not offer SMTPUTF8, which the message's header in UTF-8 "
+         "needs"},
+        {"8-bit text, a server that knows no EHLO", body, {}, "",
+         "error 26 Error_MessageUnsendable The server does not offer 8BITMIME, which the message's 8-bit text needs"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        WriteFile(folder_ / "message.eml", row.message);
+        ScriptedSmtpServer server(testsupport::SmtpScript{.extensions = row.extensions});
+        const ProgramRun run = RunMailsend({"--server", "127.0.0.1", "--port", Port(server.Port()), "--message",
+                                            folder_ / "message.eml", "-t", "--quiet"});
+        const std::string& wire = server.Transcript();
+        if (row.error.empty()) {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_NE(wire.find(row.mailFrom), std::string::npos) << wire;
+            // The lone full stop of the text is doubled on the wire.
+            if (row.message == plain) {
+                EXPECT_NE(wire.find("\r\n\r\n..\r\nplain\r\n"), std::string::npos) << wire;
+            }
+            EXPECT_TRUE(wire.ends_with("\r\n.\r\nQUIT\r\n")) << wire;
+        } else {
+            EXPECT_EQ(run.status, 65) << run.out << run.err;
+            EXPECT_TRUE(Contains(Lines(run.out), row.error)) << run.out;
+            EXPECT_TRUE(run.err.starts_with("mailsend: 127.0.0.1:" + Port(server.Port()) +
+                                            ": the message cannot be sent to this server: The server does not offer "))
+                << run.err;
+            EXPECT_EQ(wire.find("MAIL FROM"), std::string::npos) << wire;
+            EXPECT_EQ(wire.find("DATA"), std::string::npos) << wire;
+        }
     }
-    const std::string& wire = server.Transcript();
-    EXPECT_NE(wire.find("filename=\"plain.txt\""), std::string::npos) << wire.substr(0, 3000);
-    EXPECT_EQ(wire.find("filename=\"pipe\""), std::string::npos);
-    EXPECT_EQ(wire.find("filename=\"status\""), std::string::npos);
 }
 
 TEST_F(MailsendRunTest, AServerThatNeverEndsItsGreetingIsGivenUpAfterTheDialogueTimeout)

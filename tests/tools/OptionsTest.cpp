@@ -29,6 +29,8 @@ void ExpectSameOptions(const Options& actual, const Options& expected, const std
     EXPECT_EQ(actual.listBcc, expected.listBcc) << row;
     EXPECT_EQ(actual.subject, expected.subject) << row;
     EXPECT_EQ(actual.bodyPath, expected.bodyPath) << row;
+    EXPECT_EQ(actual.messagePath, expected.messagePath) << row;
+    EXPECT_EQ(actual.recipientsFromMessage, expected.recipientsFromMessage) << row;
     EXPECT_EQ(actual.attachments, expected.attachments) << row;
     EXPECT_EQ(actual.headers, expected.headers) << row;
     EXPECT_EQ(actual.timeoutConnect, expected.timeoutConnect) << row;
@@ -109,6 +111,28 @@ TEST(ParseArgumentsTest, FillsInEveryOption)
              o.bodyPath = "/tmp/K\xF6ln.txt";
          }},
         {{"--server", "mäil.example"}, [](Options& o) { o.server = "mäil.example"; }},
+        // As git send-email and other callers of sendmail give them: -f, -i, -oi and bare
+        // recipients after the options; -t alone reads the message from standard input.
+        {{"--server", "mx", "-t", "-f", "me@example.org", "-i", "a@example.org", "-oi", "b@example.org"},
+         [](Options& o) {
+             o.recipientsFromMessage = true;
+             o.messagePath = "-";
+             o.fromAddress = "me@example.org";
+             o.listTo = {"a@example.org", "b@example.org"};
+         }},
+        {{"--server", "mx", "--message", "m.eml", "-t", "--to", "you@example.org", "--bcc", "b@example.org"},
+         [](Options& o) {
+             o.recipientsFromMessage = true;
+             o.messagePath = "m.eml";
+             o.toAddress = "you@example.org";
+             o.listBcc = {"b@example.org"};
+         }},
+        {{"--server", "mx", "--message=-"}, [](Options& o) { o.messagePath = "-"; }},
+        {{"--server", "mx", "--body", "-", "--subject", "cron"},
+         [](Options& o) {
+             o.bodyPath = "-";
+             o.subject = "cron";
+         }},
     };
     for (const auto& row : cases) {
         const std::string label = testing::PrintToString(row.arguments);
@@ -262,7 +286,7 @@ TEST(UsageTextTest, NamesEveryOption)
 {
     const std::string usage(UsageText());
     for (const char* option : {"--server", "--port", "--from", "--from-name", "--to", "--to-name", "--list-to", "--cc",
-                               "--bcc", "--subject", "--body", "--attach", "--header", "--timeout-connect",
+                               "--bcc", "--subject", "--body", "--message", "-t", "-f", "--attach", "--header", "--timeout-connect",
                                "--timeout-lookup", "--security", "--user", "--password-file", "--trust-fingerprint",
                                "--quiet", "--help", "--version"})
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;

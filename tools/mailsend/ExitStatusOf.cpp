@@ -38,6 +38,8 @@ constexpr std::array kFixed = {
     // Taking the certificate is the user's choice to make (--trust-fingerprint), as a login is.
     Row{mail::Error_CertificateUntrusted, status::kLoginRefused},
     Row{mail::Error_LoginNotOffered, status::kUnavailable},
+    // 8-bit text for a server that does not offer to carry it.
+    Row{mail::Error_MessageUnsendable, status::kBadMessage},
     // The command line asked for a login over plain text.
     Row{mail::Error_LoginNeedsEncryption, status::kUsage},
 };

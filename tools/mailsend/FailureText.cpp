@@ -114,6 +114,8 @@ QString LineOf(const Options& options, const SendFailure& failure, const Refusal
         if (refusals.permanent + refusals.temporary > 0)
             return Tr("%1: the server refused every recipient; nothing was sent").arg(server);
         return Tr("%1: the message cannot be sent: %2").arg(server, Shown(details.text));
+    case mail::Error_MessageUnsendable:
+        return Tr("%1: the message cannot be sent to this server: %2").arg(server, Shown(details.text));
     default:
         break;
     }

@@ -29,7 +29,12 @@ constexpr std::string_view kUsage =
     "  --cc ENTRY             a carbon-copy recipient, the same way (repeatable)\n"
     "  --bcc ENTRY            a blind-copy recipient, the same way (repeatable)\n"
     "  --subject TEXT         the subject\n"
-    "  --body FILE            the message text, one line per line of the file\n"
+    "  --body FILE            the message text, one line per line of the file (- for standard input)\n"
+    "  --message FILE         a whole message, sent as it stands (- for standard input): see below\n"
+    "  -t                     send also to the message's To, Cc and Bcc (--message, or standard input)\n"
+    "  -f ADDR                the same as --from\n"
+    "  -i, -oi                taken for sendmail's callers, and ignored: an input ends only at its end\n"
+    "  ADDR                   a further recipient's mailbox, as sendmail takes them (repeatable)\n"
     "  --attach PATH          a file to attach (repeatable)\n"
     "  --header LINE          an extra header line, \"Name: value\" (repeatable)\n"
     "  --timeout-connect S    seconds allowed for the connect (default 0, no limit)\n"
@@ -47,6 +52,9 @@ constexpr std::string_view kUsage =
     "                         and no progress\n"
     "  --help                 print this text\n"
     "  --version              print mailsend's version\n"
+    "A message of --message or -t is sent with its lines ended by CR LF, a Date and a Message-ID added\n"
+    "when it has none, and its Bcc fields taken out; the sender is --from, else its Sender's or\n"
+    "From's address. --subject, --body, --attach, --header and the names are refused with it.\n"
     "Each event is printed on its own line: \"info CODE NAME TEXT\", \"error CODE NAME TEXT\",\n"
     "\"done\". What failed is said on standard error, and while standard error is a terminal\n"
     "(and standard output is not) a line there shows the progress of the message.\n"
@@ -62,7 +70,8 @@ struct TextOption {
     std::string Options::*field;
 };
 constexpr TextOption kTextOptions[] = {
-    {"--server", &Options::server},   {"--from", &Options::fromAddress}, {"--from-name", &Options::fromName},
+    {"--server", &Options::server},   {"--from", &Options::fromAddress}, {"-f", &Options::fromAddress},
+    {"--from-name", &Options::fromName},
     {"--to", &Options::toAddress},    {"--to-name", &Options::toName},   {"--subject", &Options::subject},
 };
 
@@ -76,7 +85,7 @@ constexpr ListOption kListOptions[] = {
 };
 
 // The options that take a value which is not stored as it is given.
-constexpr std::string_view kOtherValueOptions[] = {"--body", "--port", "--timeout-connect", "--timeout-lookup",
+constexpr std::string_view kOtherValueOptions[] = {"--body", "--message", "--port", "--timeout-connect", "--timeout-lookup",
                                                    "--timeout-dialogue"};
 // An argument quoted in a message stays on its one line, as an event's text does.
 std::string EscapedText(std::string_view text)
@@ -131,10 +140,11 @@ bool SubmissionOption(std::string_view name, std::string_view value, Options& op
 std::string MailboxProblem(std::string_view name, const std::string& value)
 {
     const bool entry = name == "--list-to" || name == "--cc" || name == "--bcc";
-    if (!entry && name != "--from" && name != "--to")
+    const bool from = name == "--from" || name == "-f";
+    if (!entry && !from && name != "--to")
         return {};
     const std::string mailbox = entry ? mail::SplitRecipient(value).Mailbox : value;
-    if ((name == "--from" && mailbox.empty()) || mail::Mailbox::Parse(mailbox))
+    if ((from && mailbox.empty()) || mail::Mailbox::Parse(mailbox))
         return {};
     const char* text = entry ? QT_TRANSLATE_NOOP("mailsend", "%1 needs a mailbox such as name@example.org, "
                                                              "optionally followed by \"|\" and a name, not \"%2\"")
@@ -178,6 +188,8 @@ public:
         }
         if (result_.message.empty() && !help_ && !version_ && result_.options.server.empty())
             Fail("--server is required");
+        if (result_.message.empty() && !help_ && !version_)
+            TakeReadyMessageMode();
         if (!result_.message.empty())
             result_.outcome = ParsedArguments::Outcome::Invalid;
         else if (help_)
@@ -199,20 +211,33 @@ private:
         }
         Options& options = result_.options;
 
+        given_.push_back(name);
         if (name == "--quiet" || name == "--help" || name == "--version") {
             if (attached)
                 return Fail(std::string(name) + " takes no value");
             (name == "--quiet" ? options.quiet : name == "--help" ? help_ : version_) = true;
             return true;
         }
+        if (name == "-t") {
+            options.recipientsFromMessage = true;
+            return true;
+        }
+        if (name == "-i" || name == "-oi")
+            return true;
 
         const TextOption* text = Find(kTextOptions, name);
         const ListOption* list = Find(kListOptions, name);
         const bool submission = std::ranges::find(kSubmissionOptions, name) != std::end(kSubmissionOptions);
         if (!text && !list && !submission &&
-            std::ranges::find(kOtherValueOptions, name) == std::end(kOtherValueOptions))
+            std::ranges::find(kOtherValueOptions, name) == std::end(kOtherValueOptions)) {
+            // A bare mailbox is a further recipient, as sendmail's callers name them.
+            if (!argument.starts_with("-") && mail::Mailbox::Parse(platform::ansi::TextFromBytes(argument))) {
+                options.listTo.push_back(platform::ansi::TextFromBytes(argument));
+                return true;
+            }
             return Fail((argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
                         EscapedText(argument));
+        }
 
         std::string_view value;
         if (attached) {
@@ -240,6 +265,8 @@ private:
                 return Fail(std::move(problem));
         } else if (name == "--body") {
             options.bodyPath = std::string(value);
+        } else if (name == "--message") {
+            options.messagePath = std::string(value);
         } else if (name == "--port") {
             auto port = ParseWhole(value, 65535);
             if (!port || *port == 0)
@@ -258,6 +285,24 @@ private:
         return true;
     }
 
+    // A ready message is sent as it stands: nothing of the options' own layout goes with it.
+    void TakeReadyMessageMode()
+    {
+        Options& options = result_.options;
+        if (!options.messagePath && !options.recipientsFromMessage)
+            return;
+        if (!options.messagePath)
+            options.messagePath = "-";
+        for (std::string_view layout : {"--subject", "--body", "--attach", "--header", "--from-name", "--to-name"}) {
+            if (std::ranges::find(given_, layout) == given_.end())
+                continue;
+            const QString sentence = QCoreApplication::translate(
+                "mailsend", "%1 cannot be given with --message or -t, which send a message as it stands");
+            Fail(sentence.arg(QString::fromUtf8(layout.data(), static_cast<qsizetype>(layout.size()))).toStdString());
+            return;
+        }
+    }
+
     bool Fail(std::string message)
     {
         result_.message = std::move(message);
@@ -268,6 +313,8 @@ private:
     std::size_t next_ = 0;
     bool help_ = false;
     bool version_ = false;
+    // The options given, by name.
+    std::vector<std::string_view> given_;
     ParsedArguments result_;
 };
 

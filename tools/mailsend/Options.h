@@ -23,8 +23,14 @@ struct Options {
     std::vector<std::string> listCc;
     std::vector<std::string> listBcc;
     std::string subject;
-    // The file whose lines are the message text; none gives a message without text.
+    // The file whose lines are the message text, "-" for standard input; none gives a message
+    // without text.
     std::optional<std::string> bodyPath;
+    // The file of a ready message sent as it stands, "-" for standard input; none for a message
+    // laid out from the options. -t without --message reads it from standard input.
+    std::optional<std::string> messagePath;
+    // -t: the mailboxes of the message's To, Cc and Bcc fields are recipients too.
+    bool recipientsFromMessage = false;
     std::vector<std::string> attachments;
     std::vector<std::string> headers;
     // Whole seconds; 0 is no limit.
@@ -54,7 +60,9 @@ struct ParsedArguments {
 };
 
 // Parses the arguments that follow the program's name. Touches no file: whether the body file
-// can be read is found out when it is read.
+// can be read is found out when it is read. An argument that is a mailbox and no option is a
+// further recipient, as sendmail's callers give them; -f is --from, and -i and -oi are taken
+// and change nothing, since an input ends only at its end.
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments);
 
 // The usage text, several lines, each ending in "\n".

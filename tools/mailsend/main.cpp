@@ -7,7 +7,6 @@
 #include "platform/console/Terminal.h"
 #include "platform/files/FileErrors.h"
 #include "platform/files/SecretFile.h"
-#include "platform/files/TextLines.h"
 #include "platform/messages/HiddenWindow.h"
 #include "platform/messages/MessageQueue.h"
 #include "platform/secrets/CoreDumps.h"
@@ -19,6 +18,7 @@
 #include "tools/mailsend/FailureText.h"
 #include "tools/mailsend/Options.h"
 #include "tools/mailsend/ProgressLine.h"
+#include "tools/mailsend/SendInputs.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -129,7 +129,7 @@ std::string PasswordFileProblem(const platform::files::SecretFileRead& read, con
     return {};
 }
 
-void FillIn(mail::SendMail& sender, const Options& options, const std::vector<std::string>& body)
+void FillIn(mail::SendMail& sender, const Options& options, const tools::mailsend::SendInputs& inputs)
 {
     sender.setSecurity(SecurityOf(options.security));
     sender.setUserName(options.user);
@@ -141,11 +141,13 @@ void FillIn(mail::SendMail& sender, const Options& options, const std::vector<st
     sender.setTO_Name(options.toName);
     sender.setTO_Address(options.toAddress);
     sender.setSubject(options.subject);
-    sender.setMailText(body);
+    sender.setMailText(inputs.body);
+    sender.setReadyMessage(inputs.readyMessage);
     sender.setListTo(options.listTo);
     sender.setListcc(options.listCc);
     sender.setListBcc(options.listBcc);
-    sender.setAttachments(options.attachments);
+    sender.setAttachments(inputs.attachments);
+    sender.setAttachmentsByHostPath(true);
     sender.setHeaders(options.headers);
     sender.setTimeoutConnect(options.timeoutConnect);
     sender.setTimeoutArp(options.timeoutLookup);
@@ -170,24 +172,17 @@ int main(int argc, char** argv)
         std::printf("mailsend %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
         return exit_status::kSent;
     }
-    const Options& options = parsed.options;
+    // A ready message completes the envelope.
+    Options& options = parsed.options;
     // TLS is made ready while the rest starts up and connects; the trust store is read only
     // when no fingerprint is trusted in its place.
     std::optional<net::TlsPreparation> tls;
     if (options.security != Options::Security::None)
         tls.emplace(net::TlsLibrary::Program(), options.trustFingerprint.empty());
 
-    std::vector<std::string> body;
-    if (options.bodyPath) {
-        unsigned error = 0;
-        if (!platform::files::LoadTextLines(*options.bodyPath, body, error)) {
-            const std::string path = "the body file \"" + platform::ansi::TextFromBytes(*options.bodyPath) + "\"";
-            if (error == platform::files::kFileTooLarge)
-                return RefuseInput(path + " is larger than 16 MB, too large for a message text",
-                                   exit_status::kBadMessage);
-            return RefuseInput("cannot read " + path + " (Windows error " + std::to_string(error) + ")");
-        }
-    }
+    tools::mailsend::SendInputs inputs;
+    if (const int status = tools::mailsend::TakeInputs(options, inputs); status != 0)
+        return status;
 
     std::string password;
     if (options.passwordPath) {
@@ -226,7 +221,7 @@ int main(int argc, char** argv)
     int status = exit_status::kSent;
     {
         mail::SendMail sender;
-        FillIn(sender, options, body);
+        FillIn(sender, options, inputs);
         sender.setPassword(password);
         platform::secrets::Wipe(password);
         const bool quiet = options.quiet;

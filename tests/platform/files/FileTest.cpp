@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::files {
 namespace {
@@ -276,6 +277,59 @@ TEST_F(FileTest, ReadsTheWholeOfALargeFile)
     std::string content;
     ASSERT_TRUE(file.ReadAll(content));
     EXPECT_EQ(content, large);
+}
+
+TEST_F(FileTest, ReadsAPipeToItsEndAndNoFurtherThanAsked)
+{
+    // A pipe has no offsets to read at: what a shell gives as /dev/stdin, say. Each share is
+    // tried, since a lock is taken on it as on any file.
+    const struct {
+        std::size_t written;
+        std::size_t most;
+        bool read;
+    } cases[] = {{60000, SIZE_MAX, true}, {0, SIZE_MAX, true}, {20, 20, true}, {21, 20, false}};
+    for (const auto& row : cases) {
+        for (Share share : {Share::None, Share::Read, Share::Any}) {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            // Less than the pipe holds, so that the write does not wait for a reader.
+            const std::string written(row.written, 'p');
+            ASSERT_EQ(::write(ends[1], written.data(), written.size()), static_cast<ssize_t>(written.size()));
+            ::close(ends[1]);
+            File file = File::OpenHostPath("/proc/self/fd/" + std::to_string(ends[0]), Access::Read, share);
+            ::close(ends[0]);
+            ASSERT_TRUE(file.isOpen()) << file.error();
+            std::string content;
+            EXPECT_EQ(file.ReadAll(content, row.most), row.read) << row.written;
+            EXPECT_EQ(file.error(), row.read ? kNoError : kFileTooLarge);
+            EXPECT_EQ(content, row.read ? written : "");
+        }
+    }
+}
+
+TEST_F(FileTest, AHostPathIsTakenAsExactlyItsBytes)
+{
+    const std::string folder = prefix_.InDriveC("PMAIL");
+    WriteFile(folder + "/back\\slash.txt", "one name");
+    File named = File::OpenHostPath(folder + "/back\\slash.txt", Access::Read, Share::Any);
+    ASSERT_TRUE(named.isOpen()) << named.error();
+    std::string content;
+    ASSERT_TRUE(named.ReadAll(content));
+    EXPECT_EQ(content, "one name");
+    // Neither another case of a name nor a backslash as a separator finds a file.
+    const struct {
+        std::string path;
+        unsigned error;
+    } cases[] = {
+        {folder + "/mail/rules.dat", kPathNotFound},
+        {folder + "/Mail/RULES.DAT", kFileNotFound},
+        {folder + "\\Mail\\rules.dat", kFileNotFound},
+    };
+    for (const auto& row : cases) {
+        File file = File::OpenHostPath(row.path, Access::Read, Share::Any);
+        EXPECT_FALSE(file.isOpen()) << row.path;
+        EXPECT_EQ(file.error(), row.error) << row.path;
+    }
 }
 
 TEST_F(FileTest, ReadOnlyAccessRefusesWrites)
