@@ -7,6 +7,7 @@
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
 #include "app/options/SubmissionSettings.h"
+#include "app/rules/AlreadyBanned.h"
 #include "app/rules/FileInUse.h"
 #include "app/rules/RuleWriters.h"
 #include "app/rules/ThunderbirdRule.h"
@@ -282,13 +283,29 @@ void TfrmMain::ShowRuleFileNote(const std::optional<rules::RuleAdded>& added)
         {nullptr, text.toStdString(), tr("Information").toStdString(), platform::ui::MessageIcon::Information});
 }
 
+// Nothing was written and no notice goes out: the sender was banned before.
+void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
+{
+    SetCaption(captions::kTitle);
+    const QString text = tr("%1 is banned already: %2 holds a rule for it, so no rule was written.")
+                             .arg(QString::fromStdString(banned.address()), QString::fromStdString(banned.path()));
+    platform::ui::ShowMessageBox(
+        {nullptr, text.toStdString(), tr("Banned already").toStdString(), platform::ui::MessageIcon::Information});
+}
+
 void TfrmMain::btnIgnoreClick()
 {
     if (SieveClientChosen()) {
         AddSieveRule();
         return;
     }
-    const std::optional<rules::RuleAdded> added = AddChosenClientsRule();
+    std::optional<rules::RuleAdded> added;
+    try {
+        added = AddChosenClientsRule();
+    } catch (const rules::AlreadyBanned& banned) {
+        ShowAlreadyBanned(banned);
+        return;
+    }
     if (!settings_.NotifyEnabled) {
         SetCaption(captions::kDone);
         ShowRuleFileNote(added);

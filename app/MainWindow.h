@@ -29,6 +29,10 @@ class ManageSieve;
 
 namespace gorvane {
 
+namespace rules {
+class AlreadyBanned;
+}
+
 class TfrmAbout;
 class TfrmOptions;
 
@@ -91,6 +95,7 @@ private:
     std::optional<rules::RuleAdded> AddChosenClientsRule();
     // What the user should know of the file the rule went into, if anything.
     void ShowRuleFileNote(const std::optional<rules::RuleAdded>& added);
+    void ShowAlreadyBanned(const rules::AlreadyBanned& banned);
     // The server's Sieve filter (SieveFiltering.cpp): the rule is added by a session with the
     // server, and the notice, when one is sent, follows once the server has stored it.
     bool SieveClientChosen() const;
