@@ -1,6 +1,8 @@
 #include "tests/app/rulefiles/RuleFileCheck.h"
 
+#include "app/rules/RuleBans.h"
 #include "app/rules/RuleFormats.h"
+#include "app/rules/ThunderbirdBans.h"
 #include "app/rules/ThunderbirdFilter.h"
 #include "app/rules/ThunderbirdRule.h"
 
@@ -22,11 +24,11 @@ void Appending(const std::string& folder, const std::string& address, const File
 } // namespace
 
 const Client kClients[3] = {
-    {"pegasus", Appending<AddPegasusRule>, "mail/Winrules.pmq", false},
-    {"eudora", Appending<AddEudoraRule>, "filters.pce", true},
-    {"netscape", Appending<AddNetscapeRule>, "Mail/rules.dat", true},
+    {"pegasus", Appending<AddPegasusRule>, "mail/Winrules.pmq", false, RemovePegasusBans},
+    {"eudora", Appending<AddEudoraRule>, "filters.pce", true, RemoveEudoraBans},
+    {"netscape", Appending<AddNetscapeRule>, "Mail/rules.dat", true, RemoveNetscapeBans},
 };
-const Client kThunderbird = {"thunderbird", AddThunderbirdRule, "msgFilterRules.dat", true};
+const Client kThunderbird = {"thunderbird", AddThunderbirdRule, "msgFilterRules.dat", true, RemoveThunderbirdBans};
 
 std::string RuleFilePath(const Client& client, const std::string& folder)
 {
