@@ -10,6 +10,7 @@
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
 #include "app/options/SubmissionSettings.h"
+#include "app/rules/AlreadyBanned.h"
 #include "mail/Inetmail/SendMail.h"
 #include "mail/ManageSieve/ManageSieve.h"
 #include "platform/error/Error.h"
@@ -276,6 +277,16 @@ void TfrmMain::ShowRuleFileNote(const std::optional<rules::RuleAdded>& added)
         {nullptr, text.toStdString(), tr("Information").toStdString(), platform::ui::MessageIcon::Information});
 }
 
+// Nothing was written and no notice goes out: the sender was banned before.
+void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
+{
+    SetCaption(captions::kTitle);
+    const QString text = tr("%1 is banned already: %2 holds a rule for it, so no rule was written.")
+                             .arg(QString::fromStdString(banned.address()), QString::fromStdString(banned.path()));
+    platform::ui::ShowMessageBox(
+        {nullptr, text.toStdString(), tr("Banned already").toStdString(), platform::ui::MessageIcon::Information});
+}
+
 void TfrmMain::btnIgnoreClick()
 {
     const std::optional<rules::BanAddress> ban = CheckedBan();
@@ -285,7 +296,13 @@ void TfrmMain::btnIgnoreClick()
         AddSieveRule(*ban);
         return;
     }
-    const std::optional<rules::RuleAdded> added = AddChosenClientsRule(*ban);
+    std::optional<rules::RuleAdded> added;
+    try {
+        added = AddChosenClientsRule(*ban);
+    } catch (const rules::AlreadyBanned& banned) {
+        ShowAlreadyBanned(banned);
+        return;
+    }
     // A domain or a mere text has no one to send a notice to.
     if (!settings_.NotifyEnabled || ban->Kind() != rules::BanKind::Address) {
         SetCaption(ban::DoneCaption(*ban).toStdString());

@@ -28,6 +28,10 @@ class ManageSieve;
 
 namespace gorvane {
 
+namespace rules {
+class AlreadyBanned;
+}
+
 class TfrmAbout;
 class TfrmOptions;
 
@@ -89,6 +93,7 @@ private:
     std::optional<rules::RuleAdded> AddChosenClientsRule(const rules::BanAddress& ban);
     // What the user should know of the file the rule went into, if anything.
     void ShowRuleFileNote(const std::optional<rules::RuleAdded>& added);
+    void ShowAlreadyBanned(const rules::AlreadyBanned& banned);
     // The server's Sieve filter (SieveFiltering.cpp): the rule is added by a session with the
     // server, and the notice, when one is sent, follows once the server has stored it.
     bool SieveClientChosen() const;

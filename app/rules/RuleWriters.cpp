@@ -1,12 +1,13 @@
 #include "app/rules/RuleWriters.h"
 
+#include "app/rules/AlreadyBanned.h"
 #include "app/rules/FileInUse.h"
-#include "app/rules/InOutError.h"
+#include "app/rules/RuleFileAccess.h"
+#include "app/rules/RuleFileBans.h"
 #include "app/rules/RuleFormats.h"
 #include "platform/error/Error.h"
 #include "platform/files/File.h"
 #include "platform/files/LockWait.h"
-#include "platform/files/WinPath.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,43 +24,32 @@ constexpr char kEndOfFileMark = 26;
 // How much of the file is looked through at a time for marks.
 constexpr std::size_t kScanBytes = 65536;
 
-struct RuleFile {
-    const char* suffix;    // appended to the client's folder as it stands
-    const char* shownName; // named in the wrong-folder message
-};
+using BansIn = std::vector<FoundBan> (*)(std::string_view content);
+using SameBan = bool (*)(std::string_view found, std::string_view address);
 
-constexpr RuleFile kPegasusFile = {"\\mail\\Winrules.pmq", "\\mail\\Winrules.pmq"};
-constexpr RuleFile kEudoraFile = {"\\filters.pce", "filters.pce"};
-constexpr RuleFile kNetscapeFile = {"\\Mail\\rules.dat", "\\Mail\\rules.dat"};
-
-std::string FindRuleFile(const std::string& directory, const RuleFile& kind, const FileFound& fileFound)
+// A second ban for an address changes nothing but the file's length, so an address that the
+// file holds a ban of Gorvane's for already, as the client compares, is refused before any
+// byte is written.
+void RefuseBanned(File& file, const std::string& path, const RuleFile& kind, const std::string& address, BansIn bansIn,
+                  SameBan same)
 {
-    std::string path = directory + kind.suffix;
-    if (!platform::files::FileExists(path)) {
-        throw platform::Error(std::string("I think you have selected the wrong directory. I couldn't find ") +
-                              kind.shownName + " in it");
+    std::string content;
+    if (!file.ReadAll(content, kMostRuleFileBytes))
+        ThrowFileError(file, path, kind);
+    for (const FoundBan& ban : bansIn(content)) {
+        if (same(ban.address, address))
+            throw AlreadyBanned(ban.address, path);
     }
-    if (fileFound)
-        fileFound();
-    return path;
 }
 
 // The record is appended in place, so links to the file, its other names and other programs'
 // handles on it all keep seeing the rules; a failure, or a kill that the next writer mends,
-// cuts it back to the rules it had. Its
-// content before the record is never read: the rules are the mail client's business.
-void AppendPegasusRecord(const std::string& path, const std::string& record)
+// cuts it back to the rules it had. The content before it is read only for Gorvane's own
+// records (RuleFileBans.h): the other rules are the mail client's business.
+void AppendPegasusRecord(const std::string& path, const std::string& address, const std::string& record)
 {
-    File file = File::Open(path, File::Access::ReadWrite, File::Share::None, platform::files::kLockWait);
-    if (!file.isOpen()) {
-        if (file.error() == platform::files::kSharingViolation)
-            throw FileInUse(path);
-        // Only a file that can be read and not written is one that can't be created anew; a
-        // file in use is one that can't be opened, even if it is free again by now.
-        bool readOnly = file.error() == platform::files::kAccessDenied &&
-                        File::Open(path, File::Access::Read, File::Share::None).isOpen();
-        throw platform::Error((readOnly ? "Cannot create file " : "Cannot open file ") + path);
-    }
+    File file = OpenForChange(path, kPegasusFile);
+    RefuseBanned(file, path, kPegasusFile, address, PegasusBansIn, SamePegasusBan);
     if (!file.AppendAsOneChange(record))
         throw platform::Error("Cannot create file " + path);
     // The record is on the disk: a failing close can no longer take it back.
@@ -104,13 +94,9 @@ bool FirstMarkBefore(File& file, std::int64_t end, std::optional<std::int64_t>& 
     return true;
 }
 
-// A lock that another program takes on the file while the block is written is that program's
-// use of the file as much as one it held at the start.
 [[noreturn]] void ThrowTextFileError(const File& file, const std::string& path)
 {
-    if (file.error() == platform::files::kSharingViolation)
-        throw FileInUse(path);
-    throw InOutError(file.error());
+    ThrowFileError(file, path, kEudoraFile);
 }
 
 // The block replaces the closing end-of-file marks, if any, as one change: a failure, or a
@@ -120,11 +106,11 @@ bool FirstMarkBefore(File& file, std::int64_t end, std::optional<std::int64_t>& 
 // learns where the first mark stands. What a program that takes no lock adds while the file
 // is looked through is kept: without closing marks nothing is cut, and closing marks are cut
 // only once a look found the file ending where it did when the look began.
-RuleAdded AppendTextBlock(const std::string& path, const std::vector<std::string>& lines)
+RuleAdded AppendTextBlock(const std::string& path, const RuleFile& kind, const std::string& address,
+                          const std::vector<std::string>& lines, BansIn bansIn)
 {
-    File file = File::Open(path, File::Access::ReadWrite, File::Share::Read, platform::files::kLockWait);
-    if (!file.isOpen())
-        ThrowTextFileError(file, path);
+    File file = OpenForChange(path, kind);
+    RefuseBanned(file, path, kind, address, bansIn, SameTextBan);
 
     RuleAdded added{path, std::nullopt};
     std::int64_t size = 0;
@@ -157,7 +143,7 @@ RuleAdded AddPegasusRule(const std::string& directory, const BanAddress& address
 {
     const std::string& bytes = address.Windows1252();
     std::string path = FindRuleFile(directory, kPegasusFile, fileFound);
-    AppendPegasusRecord(path, PegasusRecord(bytes));
+    AppendPegasusRecord(path, address.Text(), PegasusRecord(bytes));
     // The record's bytes are binary: a byte 26 among the rules is no mark.
     return {path, std::nullopt};
 }
@@ -166,14 +152,14 @@ RuleAdded AddEudoraRule(const std::string& directory, const BanAddress& address,
 {
     const std::string& bytes = address.Windows1252();
     std::string path = FindRuleFile(directory, kEudoraFile, fileFound);
-    return AppendTextBlock(path, EudoraBlock(bytes));
+    return AppendTextBlock(path, kEudoraFile, address.Text(), EudoraBlock(bytes), EudoraBansIn);
 }
 
 RuleAdded AddNetscapeRule(const std::string& directory, const BanAddress& address, const FileFound& fileFound)
 {
     const std::string& bytes = address.Windows1252();
     std::string path = FindRuleFile(directory, kNetscapeFile, fileFound);
-    return AppendTextBlock(path, NetscapeBlock(bytes));
+    return AppendTextBlock(path, kNetscapeFile, address.Text(), NetscapeBlock(bytes), NetscapeBansIn);
 }
 
 } // namespace gorvane::rules

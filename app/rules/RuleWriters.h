@@ -12,7 +12,9 @@
 // once it has, and appends its rule; it never changes the rules already there. The
 // address, checked for the writer's client, goes into the rule in Windows-1252. A writer waits a little for a file that another
 // program holds (platform/files/LockWait.h); a failure throws platform::Error with the message
-// for the user, FileInUse when the file stayed held.
+// for the user, FileInUse when the file stayed held. An address that the file holds a ban of
+// Gorvane's for already (RuleFileBans.h), as the client compares addresses, is refused with
+// AlreadyBanned before any byte is written.
 namespace gorvane::rules {
 
 using FileFound = std::function<void()>;

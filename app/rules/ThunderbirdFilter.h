@@ -44,6 +44,9 @@ public:
 
     // False for a damaged file, which takes no filter.
     bool TakesAFilter() const;
+    // True between one attribute and the next, where a name may begin: not in a value, and
+    // not in a file that Thunderbird stopped reading.
+    bool BetweenAttributes() const { return place_ == Place::BeforeName; }
     // The bytes that go after the old ones for the filter "Ban On <address>": an empty file
     // gets the header first, and a last line without a line end gets one, as does a value
     // still open at the end, which Thunderbird reads the same when a line end closes it. The

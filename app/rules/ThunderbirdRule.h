@@ -14,7 +14,9 @@ namespace gorvane::rules {
 // that a link to the folder leads into). The file is replaced whole, through a temporary file
 // and a rename, its old bytes copied a piece at a time, so that its size costs no memory; one
 // that Thunderbird would stop reading before its end (FilterFileEnd) is left alone. The address
-// goes in as UTF-8, as Thunderbird reads it. A failure throws platform::Error with the message
+// goes in as UTF-8, as Thunderbird reads it. An address that a filter of Gorvane's bans already
+// (FilterFileBans.h), without regard to case as Thunderbird compares, is refused with
+// AlreadyBanned and the file is not replaced. A failure throws platform::Error with the message
 // for the user.
 void AddThunderbirdRule(const std::string& folder, const BanAddress& ban, const FileFound& fileFound);
 

@@ -380,6 +380,34 @@ TEST_F(MainWindowTest, RuleFileInUseByAnotherProgramIsNamed)
     EXPECT_EQ(ReadFile(PegasusFile()), "old");
 }
 
+// A sender banned already is told so in a box of its own: nothing is written, no notice goes
+// out, and the caption does not say Done!.
+TEST_F(MainWindowTest, AddressBannedAlreadyIsToldAndNothingIsSent)
+{
+    WriteStoredOptions("\"cbNotify_Checked\"=\"True\"\r\n");
+    const std::string before = "rule Mine\r\nrule From:Ban on spam@example.org\r\ntransfer Trash.mbx\r\nincoming\r\n"
+                               "header From:\r\nverb contains\r\nvalue spam@example.org\r\nconjunction ignore\r\n"
+                               "header \r\nverb contains\r\nvalue \r\n";
+    WriteFile(EudoraFile(), before);
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    std::vector<std::string> captions;
+    QObject::connect(&main, &QWidget::windowTitleChanged,
+                     [&](const QString& title) { captions.push_back(title.toStdString()); });
+    main.cmbClient->setCurrentIndex(1);
+    main.edEmail->setText("Spam@Example.org");
+    main.btnIgnore->click();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Banned already");
+    EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(boxes_.boxes()[0].text, "spam@example.org is banned already: C:\\EUDORA\\filters.pce holds a rule for "
+                                      "it, so no rule was written.");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0");
+    EXPECT_EQ(ReadFile(EudoraFile()), before);
+    for (const std::string& caption : captions)
+        EXPECT_NE(caption, "Gorvane v1.0- Sending mail...");
+}
+
 // The three ways of leaving a dialog without OK.
 enum class Leave { Cancel, Escape, CloseButton };
 const Leave kLeaves[] = {Leave::Cancel, Leave::Escape, Leave::CloseButton};

@@ -179,6 +179,8 @@ TEST_F(NotificationTest, PercentagesFollowTheBodyInBlocks)
         for (int i = 0; i < c.lines; ++i)
             text += std::string(static_cast<std::size_t>(c.length), 'x') + "\r\n";
         WriteFile(NotificationFile(), text);
+        // The same sender again, so its ban goes first.
+        WriteFile(PegasusFile(), "");
         captions_.clear();
         Reject(kBanned);
         ASSERT_TRUE(WaitForDone());
@@ -336,10 +338,13 @@ TEST_F(NotificationTest, AFailedSendShowsItsBoxThenEndsWithDone)
         boxes_.clear();
         captionsWhileOpen.clear();
         const std::unique_ptr<ScriptedSmtpServer> server = c.arrange();
+        WriteFile(PegasusFile(), "");
         Main().edEmail->setText(QString::fromStdString(kBanned));
         WriteStoredServer(c.server);
         Main().btnIgnore->click();
         ASSERT_TRUE(WaitForDone(++done));
+        // The rule stays, whatever becomes of its notice.
+        EXPECT_EQ(PegasusRules(), 1u);
         ws::SetFaults({});
         ws::SetResolver({});
         ASSERT_EQ(boxes_.boxes().size(), 1u);
@@ -352,8 +357,6 @@ TEST_F(NotificationTest, AFailedSendShowsItsBoxThenEndsWithDone)
         EXPECT_THAT(captionsWhileOpen, Not(testing::Contains(kDone)));
         EXPECT_EQ(captions_.back(), kDone);
     }
-    // Every rule stays, whatever became of its notice.
-    EXPECT_EQ(PegasusRules(), std::size(cases));
 }
 
 TEST_F(NotificationTest, WithNotificationOffTheMailSenderIsLeftAlone)
@@ -445,6 +448,8 @@ TEST_F(NotificationTest, ASendThatMakesNoProgressIsCancelledAndTheNextNoticeGoes
         ScriptedSmtpServer server(SmtpScript{.port = kSmtpPort, .sessions = {stuck, Opening::Greet}});
         TfrmMain& main = program_ ? Main() : Start("127.0.0.1");
         main.SendMail1->setTimeoutReply(1);
+        // The same senders again, so their bans go first.
+        WriteFile(PegasusFile(), "");
         Reject("one@example.org");
         Reject("two@example.org");
         ASSERT_TRUE(WaitForDone(2));

@@ -154,12 +154,23 @@ TEST_P(RuleWriter, AppendsRuleAfterExistingContent)
     EXPECT_EQ(found_, 3);
 }
 
-TEST_P(RuleWriter, SameAddressTwiceGivesTwoRules)
+// A ban of Gorvane's for the address, wherever it lies among the user's rules, refuses a
+// second one and leaves nothing beside the file; Eudora and Netscape compare addresses
+// without regard to case, Pegasus byte for byte.
+TEST_P(RuleWriter, AddressBannedAlreadyIsRefusedAndWritesNothing)
 {
-    WriteFile(HostFile(), "");
-    EXPECT_EQ(Run(), "");
-    EXPECT_EQ(Run(), "");
-    EXPECT_EQ(ReadFile(HostFile()), GetParam().rule + GetParam().rule);
+    const bool exact = GetParam().writer == AddPegasusRule;
+    const std::string before = "old rule\r\n" + GetParam().rule + "another rule\r\n";
+    const std::string refused = std::string("spam@example.org is banned already: ") + GetParam().ruleFile +
+                                " holds a rule for it, so no rule was written";
+    WriteFile(HostFile(), before);
+    EXPECT_EQ(Run(), refused);
+    EXPECT_EQ(Run("Spam@EXAMPLE.org"), exact ? "" : refused);
+    EXPECT_EQ(ReadFile(HostFile()), exact ? before + kPegasusRecord.substr(0, 6) + "Spam@EXAMPLE.org" +
+                                                std::string(74, '\0')
+                                          : before);
+    const auto folder = std::filesystem::path(HostFile()).parent_path();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_P(RuleWriter, MissingFileNamesItAndTouchesNothing)

@@ -285,8 +285,10 @@ protected:
                          [this](const QString& title) { captions_.push_back(title.toStdString()); });
     }
 
+    // The rule file starts empty again each time, so that the same sender may be banned once more.
     void Reject()
     {
+        WriteFile(prefix_.InDriveC("PMAIL/mail/Winrules.pmq"), "");
         program_->MainWindow()->edEmail->setText("banned@example.org");
         program_->MainWindow()->btnIgnore->click();
     }

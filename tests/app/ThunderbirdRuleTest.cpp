@@ -23,6 +23,8 @@ using testsupport::WriteFile;
 const std::string kHeader = "version=\"9\"\nlogging=\"no\"\n";
 const std::string kFilter = "name=\"Ban On spam@example.org\"\nenabled=\"yes\"\ntype=\"17\"\naction=\"Delete\"\n"
                             "condition=\"AND (from,contains,spam@example.org)\"\n";
+const std::string kMoreFilter = "name=\"Ban On more@example.org\"\nenabled=\"yes\"\ntype=\"17\"\naction=\"Delete\"\n"
+                                "condition=\"AND (from,contains,more@example.org)\"\n";
 
 class ThunderbirdRuleTest : public testing::Test {
 protected:
@@ -72,8 +74,8 @@ TEST_F(ThunderbirdRuleTest, ExistingFiltersAndPermissionsAreKept)
     WriteFile(file_, before);
     ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
     EXPECT_EQ(Run(), "");
-    EXPECT_EQ(Run(), "");
-    EXPECT_EQ(ReadFile(file_), before + kFilter + kFilter);
+    EXPECT_EQ(Run("more@example.org"), "");
+    EXPECT_EQ(ReadFile(file_), before + kFilter + kMoreFilter);
     EXPECT_EQ(Permissions(file_), 0640u);
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(account_), std::filesystem::directory_iterator()), 1);
@@ -121,8 +123,8 @@ TEST_F(ThunderbirdRuleTest, WrongFolderTouchesNothing)
     std::filesystem::create_directories(custom);
     WriteFile(custom + "/INBOX.msf", "");
     EXPECT_EQ(Run("spam@example.org", custom), "");
-    EXPECT_EQ(Run("spam@example.org", custom), "");
-    EXPECT_EQ(ReadFile(custom + "/msgFilterRules.dat"), kHeader + kFilter + kFilter);
+    EXPECT_EQ(Run("more@example.org", custom), "");
+    EXPECT_EQ(ReadFile(custom + "/msgFilterRules.dat"), kHeader + kFilter + kMoreFilter);
 }
 
 // Thunderbird would write its own filters over the new one when it ends.
@@ -216,8 +218,8 @@ TEST_F(ThunderbirdRuleTest, RunningThunderbirdIsSeenThroughLinks)
         ASSERT_EQ(::symlink("127.0.0.1:+999999999", lock.c_str()), 0);
         EXPECT_EQ(Run("spam@example.org", folder.folder), "");
         std::filesystem::remove(lock);
-        EXPECT_EQ(Run("spam@example.org", folder.folder), "");
-        EXPECT_EQ(ReadFile(file), before + kFilter + kFilter);
+        EXPECT_EQ(Run("more@example.org", folder.folder), "");
+        EXPECT_EQ(ReadFile(file), before + kFilter + kMoreFilter);
         std::filesystem::remove(file);
     }
     EXPECT_EQ(found_, 6);

@@ -1,6 +1,8 @@
 #include "tests/app/rulefiles/RuleFileCheck.h"
 
+#include "app/rules/RuleBans.h"
 #include "app/rules/RuleFormats.h"
+#include "app/rules/ThunderbirdBans.h"
 #include "app/rules/ThunderbirdFilter.h"
 #include "app/rules/ThunderbirdRule.h"
 #include "tests/app/CheckedBan.h"
@@ -24,11 +26,12 @@ void Appending(const std::string& folder, const std::string& address, const File
 } // namespace
 
 const Client kClients[3] = {
-    {"pegasus", Appending<AddPegasusRule, BanClient::Pegasus>, "mail/Winrules.pmq", false},
-    {"eudora", Appending<AddEudoraRule, BanClient::Eudora>, "filters.pce", true},
-    {"netscape", Appending<AddNetscapeRule, BanClient::Netscape>, "Mail/rules.dat", true},
+    {"pegasus", Appending<AddPegasusRule, BanClient::Pegasus>, "mail/Winrules.pmq", false, RemovePegasusBans},
+    {"eudora", Appending<AddEudoraRule, BanClient::Eudora>, "filters.pce", true, RemoveEudoraBans},
+    {"netscape", Appending<AddNetscapeRule, BanClient::Netscape>, "Mail/rules.dat", true, RemoveNetscapeBans},
 };
-const Client kThunderbird = {"thunderbird", Appending<AddThunderbirdRule, BanClient::Thunderbird>, "msgFilterRules.dat", true};
+const Client kThunderbird = {"thunderbird", Appending<AddThunderbirdRule, BanClient::Thunderbird>, "msgFilterRules.dat",
+                             true, RemoveThunderbirdBans};
 
 std::string RuleFilePath(const Client& client, const std::string& folder)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/rules/FoundBan.h"
 #include "app/rules/RuleWriters.h"
 
 #include <optional>
@@ -16,6 +17,8 @@ struct Client {
     void (*writer)(const std::string&, const std::string&, const gorvane::rules::FileFound&);
     const char* file; // below the client's folder, as the writer builds it
     bool text;
+    gorvane::rules::RulesRemoved (*remover)(const std::string&, const std::vector<std::string>&,
+                                            const gorvane::rules::FileFound&);
 };
 
 extern const Client kClients[3];

@@ -2,6 +2,7 @@
 
 #include "app/rules/InOutError.h"
 #include "platform/error/Error.h"
+#include "platform/files/File.h"
 #include "platform/files/FileErrors.h"
 #include "platform/files/FileFaults.h"
 #include "tests/support/TempDir.h"
@@ -92,6 +93,56 @@ TEST_P(RuleFileFaultTest, EachFailingCallLeavesTheOldFileOrTheNewOne)
             // Opening, locking, looking at the end, writing and flushing at the least.
             EXPECT_GE(call, 5);
         }
+    }
+}
+
+// The same for a removal of the middle one of three bans, with the user's rules around them:
+// after each failing call the file holds all three or the two others, and the remover said
+// which.
+TEST_P(RuleFileFaultTest, EachFailingCallOfARemovalLeavesTheOldFileOrTheNewOne)
+{
+    const Client& client = GetParam();
+    const std::string mine = client.text ? "rule Mine\r\n" : std::string("\x07\x00mine", 6);
+    const std::string first = RuleFor(client, "first@example.org");
+    const std::string middle = RuleFor(client, "spam@example.org");
+    const std::string last = RuleFor(client, "last@example.org");
+    const std::string before = mine + first + middle + mine + last;
+    const std::string after = mine + first + mine + last;
+    for (int error : {EIO, ENOSPC}) {
+        int call = 0;
+        for (;; ++call) {
+            ASSERT_LT(call, 100) << "the removal never ends";
+            std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+            WriteFile(path_, before);
+            faults::Inject(faults::Step::Any, error, call);
+            std::string message;
+            try {
+                client.remover(folder_, {"spam@example.org"}, {});
+            } catch (const platform::Error& failure) {
+                message = failure.what();
+            }
+            const bool failedCall = !faults::Pending();
+            faults::Clear();
+            SCOPED_TRACE("call " + std::to_string(call) + ", errno " + std::to_string(error) + ", " + message);
+            // A note left by a failure that could not put the old end back is taken up by the
+            // next writer that opens the file.
+            ASSERT_TRUE(platform::files::File::Open(path_, platform::files::File::Access::ReadWrite,
+                                                    platform::files::File::Share::Read)
+                            .isOpen());
+            EXPECT_EQ(ReadFile(path_), message.empty() ? after : before);
+            if (!message.empty() && client.text) {
+                EXPECT_EQ(message, gorvane::rules::InOutErrorMessage(platform::files::FileErrorFromErrno(error)));
+            }
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path_).parent_path()),
+                                    std::filesystem::directory_iterator()),
+                      1);
+            if (!failedCall) {
+                EXPECT_TRUE(message.empty());
+                break;
+            }
+        }
+        // Opening, locking, reading, writing the note, cutting, writing and flushing at the least.
+        EXPECT_GE(call, 6);
     }
 }
 

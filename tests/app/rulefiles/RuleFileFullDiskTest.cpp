@@ -52,6 +52,37 @@ TEST_P(RuleFileFullDiskTest, FullDiskLeavesTheOldFile)
     EXPECT_EQ(ReadFile(path), before + RuleFor(client, "spam@example.org"));
 }
 
+// Taking a ban out needs no room: on a full disk it goes, the other bans stay whole, and the
+// file is what it was before the ban was written.
+TEST_P(RuleFileFullDiskTest, RemovalOnAFullDiskIsWhole)
+{
+    if (!testsupport::MayMount())
+        GTEST_SKIP() << testsupport::kCannotMount;
+    const Client& client = GetParam();
+    testsupport::TempDir temp;
+    const std::string disk = temp / "disk";
+    std::filesystem::create_directories(disk);
+    testsupport::SmallTmpfs tmpfs(disk, 64 * 1024);
+    ASSERT_TRUE(tmpfs.mounted());
+    const std::string folder = disk + "/client";
+    const std::string path = RuleFilePath(client, folder);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string before(4096 - 20, client.text ? 'x' : '\x07');
+    WriteFile(path, before);
+    client.writer(folder, "spam@example.org", {});
+    client.writer(folder, "last@example.org", {});
+    ASSERT_TRUE(tmpfs.Fill("filler"));
+    try {
+        client.remover(folder, {"spam@example.org"}, {});
+    } catch (const platform::Error& error) {
+        // Only the note beside the file needs room; without one the change is made all the same.
+        ADD_FAILURE() << error.what();
+    }
+    EXPECT_EQ(ReadFile(path), before + RuleFor(client, "last@example.org"));
+    client.remover(folder, {"last@example.org"}, {});
+    EXPECT_EQ(ReadFile(path), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Clients, RuleFileFullDiskTest, testing::ValuesIn(kClients),
                          [](const testing::TestParamInfo<Client>& info) { return std::string(info.param.name); });
 

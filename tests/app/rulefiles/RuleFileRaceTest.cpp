@@ -31,15 +31,17 @@ using testsupport::WriteFile;
 // One rule_appender run, its answers going to a file.
 class Appender {
 public:
+    // With `churn`, the run bans and takes out again instead (RuleAppender.cpp).
     Appender(const Client& client, const std::string& folder, const std::string& tag, int count,
-             const std::string& output)
+             const std::string& output, bool churn = false)
         : output_(output)
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string countText = std::to_string(count);
-        const char* argv[] = {AppenderPath(), client.name, folder.c_str(), tag.c_str(), countText.c_str(), nullptr};
+        const char* argv[] = {AppenderPath(), client.name, folder.c_str(), tag.c_str(), countText.c_str(),
+                              churn ? "churn" : nullptr, nullptr};
         if (posix_spawn(&pid_, AppenderPath(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -79,6 +81,7 @@ public:
         return status_;
     }
     std::set<std::string> acknowledged() const { return Acknowledged(ReadFile(output_)); }
+    std::string output() const { return ReadFile(output_); }
 
 private:
     std::string output_;
@@ -101,6 +104,24 @@ void ExpectEachAcknowledgedRuleOnce(const Client& client, const std::string& pat
     for (const std::string& address : acknowledged)
         EXPECT_EQ(seen.count(address), 1u) << address << " was acknowledged";
     EXPECT_LE(seen.size(), acknowledged.size() + maybeMore);
+}
+
+// The file holds whole rules only after `prefix`, none twice, and of a run that banned and
+// took out again (`tag`) only those of a number whose removal did not end: at most one per run
+// killed, and only those that a refusal named when the run ended by itself. No ban whose
+// removal was acknowledged is there.
+void ExpectWholeRulesAfterRemovals(const Client& client, const std::string& path, const std::string& prefix,
+                                   const std::string& output, std::size_t mostLeft)
+{
+    auto rules = RulesAfter(client, ReadFile(path), prefix);
+    ASSERT_TRUE(rules) << "the file holds a torn rule";
+    const std::set<std::string> removed = Acknowledged(output);
+    std::set<std::string> seen;
+    for (const std::string& address : *rules) {
+        EXPECT_TRUE(seen.insert(address).second) << address << " is there twice";
+        EXPECT_EQ(removed.count(address), 0u) << address << " was acknowledged as taken out";
+    }
+    EXPECT_LE(seen.size(), mostLeft);
 }
 
 class RuleFileRaceTest : public testing::TestWithParam<Client> {
@@ -186,6 +207,65 @@ TEST_P(RuleFileRaceTest, WriterKilledAtAnyMomentLeavesWholeRules)
               1);
 }
 
+// A remover killed at any moment leaves the ban whole or takes it out whole, once the next
+// writer has opened the file: each removal is one change of the file's end, which the next
+// writer takes back when it was cut short.
+TEST_P(RuleFileRaceTest, RemoverKilledAtAnyMomentLeavesWholeRules)
+{
+    std::mt19937 random(20270214);
+    std::uniform_int_distribution<int> delay(0, 3000);
+    std::string answers;
+    const int kills = 100;
+    for (int round = 0; round < kills; ++round) {
+        Appender churn(GetParam(), folder_, "c" + std::to_string(round), 1000000, temp_ / "answers", true);
+        ASSERT_TRUE(churn.started());
+        ASSERT_TRUE(churn.Answered());
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        churn.Kill();
+        EXPECT_EQ(churn.Wait(), -SIGKILL);
+        ASSERT_TRUE(File::Open(path_, File::Access::ReadWrite, File::Share::Read).isOpen());
+        answers += churn.output();
+        // The number that a kill ended leaves at most its two bans.
+        ASSERT_NO_FATAL_FAILURE(ExpectWholeRulesAfterRemovals(GetParam(), path_, prefix_, answers,
+                                                              2 * static_cast<std::size_t>(round + 1)))
+            << "after kill " << round;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path_).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A removal and appends at once lose nothing: the remover keeps the appenders out while it reads
+// the file and changes its end, so no rule added meanwhile is cut away with a ban.
+TEST_P(RuleFileRaceTest, RemovingWhileOthersAppendLosesNothing)
+{
+    Appender appender(GetParam(), folder_, "a", 300, temp_ / "appended");
+    Appender churn(GetParam(), folder_, "c", 100, temp_ / "churned", true);
+    ASSERT_TRUE(appender.started() && churn.started());
+    EXPECT_EQ(appender.Wait(), 0);
+    EXPECT_EQ(churn.Wait(), 0);
+    const std::set<std::string> appended = appender.acknowledged();
+    EXPECT_FALSE(appended.empty());
+    EXPECT_FALSE(churn.acknowledged().empty());
+    auto rules = RulesAfter(GetParam(), ReadFile(path_), prefix_);
+    ASSERT_TRUE(rules) << "the file holds a torn rule";
+    std::map<std::string, int> seen;
+    for (const std::string& address : *rules)
+        ++seen[address];
+    for (const std::string& address : appended)
+        EXPECT_EQ(seen[address], 1) << address << " was acknowledged";
+    // Of the churned bans, only those whose removal was refused may stay.
+    const std::string refused = churn.output();
+    for (const auto& [address, times] : seen) {
+        if (appended.count(address) != 0)
+            continue;
+        const std::string number = address.substr(0, address.find('@') - 1);
+        EXPECT_TRUE(refused.find("no " + address + " ") != std::string::npos ||
+                    refused.find("no " + number + " ") != std::string::npos)
+            << address;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Clients, RuleFileRaceTest, testing::ValuesIn(kClients),
                          [](const testing::TestParamInfo<Client>& info) { return std::string(info.param.name); });
 
@@ -257,6 +337,31 @@ TEST_F(ThunderbirdRaceTest, WriterKilledAtAnyMomentLeavesWholeFilters)
             << "after kill " << round;
     }
     EXPECT_FALSE(acknowledged.empty());
+    kThunderbird.writer(folder_, "last@example.org", {});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
+}
+
+// A remover killed at any moment leaves the old file or the new one, and whole filters.
+TEST_F(ThunderbirdRaceTest, RemoverKilledAtAnyMomentLeavesWholeFilters)
+{
+    kThunderbird.writer(folder_, "first@example.org", {});
+    std::mt19937 random(20270215);
+    std::uniform_int_distribution<int> delay(0, 3000);
+    std::string answers;
+    const int kills = 60;
+    for (int round = 0; round < kills; ++round) {
+        Appender churn(kThunderbird, folder_, "c" + std::to_string(round), 1000000, temp_ / "answers", true);
+        ASSERT_TRUE(churn.started());
+        ASSERT_TRUE(churn.Answered());
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        churn.Kill();
+        churn.Wait();
+        answers += churn.output();
+        ASSERT_NO_FATAL_FAILURE(ExpectWholeRulesAfterRemovals(
+            kThunderbird, path_, "version=\"9\"\nlogging=\"no\"\n" + RuleFor(kThunderbird, "first@example.org"),
+            answers, 2 * static_cast<std::size_t>(round + 1)))
+            << "after kill " << round;
+    }
     kThunderbird.writer(folder_, "last@example.org", {});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
 }

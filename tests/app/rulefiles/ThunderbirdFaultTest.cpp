@@ -1,4 +1,5 @@
 #include "app/rules/InOutError.h"
+#include "app/rules/ThunderbirdBans.h"
 #include "app/rules/ThunderbirdFilter.h"
 #include "app/rules/ThunderbirdRule.h"
 #include "tests/app/CheckedBan.h"
@@ -84,6 +85,50 @@ TEST_F(ThunderbirdFaultTest, EachFailingCallLeavesTheOldFileOrTheNewOne)
             // Making, writing, flushing and renaming the new file at the least.
             EXPECT_GE(call, 4);
         }
+    }
+}
+
+// The same for a removal of the middle one of three filters: after each failing call the file
+// holds all three or the two others, nothing is left beside it, and the remover said which.
+TEST_F(ThunderbirdFaultTest, EachFailingCallOfARemovalLeavesTheOldFileOrTheNewOne)
+{
+    using gorvane::rules::ThunderbirdBanFilter;
+    const std::string header = "version=\"9\"\nlogging=\"no\"\n";
+    const std::string first = *ThunderbirdBanFilter("first@example.org", "\n");
+    const std::string last = *ThunderbirdBanFilter("last@example.org", "\n");
+    const std::string before = header + first + *ThunderbirdBanFilter("spam@example.org", "\n") + last;
+    for (int error : {EIO, ENOSPC}) {
+        int call = 0;
+        for (;; ++call) {
+            ASSERT_LT(call, 100) << "the removal never ends";
+            std::filesystem::remove_all(folder_);
+            std::filesystem::create_directories(folder_);
+            WriteFile(path_, before);
+            faults::Inject(faults::Step::Any, error, call);
+            std::string message;
+            try {
+                gorvane::rules::RemoveThunderbirdBans(folder_, {"spam@example.org"}, {});
+            } catch (const platform::Error& failure) {
+                message = failure.what();
+            }
+            const bool failedCall = !faults::Pending();
+            faults::Clear();
+            SCOPED_TRACE("call " + std::to_string(call) + ", errno " + std::to_string(error) + ", " + message);
+            if (message.empty()) {
+                EXPECT_EQ(ReadFile(path_), header + first + last);
+            } else {
+                EXPECT_EQ(message, gorvane::rules::InOutErrorMessage(platform::files::FileErrorFromErrno(error)));
+                EXPECT_EQ(ReadFile(path_), before);
+            }
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()),
+                      1);
+            if (!failedCall) {
+                EXPECT_TRUE(message.empty());
+                break;
+            }
+        }
+        // Reading the old file twice, making, writing, flushing and renaming the new one.
+        EXPECT_GE(call, 5);
     }
 }
 
