@@ -281,10 +281,8 @@ void TfrmMain::ShowRuleFileNote(const std::optional<rules::RuleAdded>& added)
 void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 {
     SetCaption(captions::kTitle);
-    const QString text = tr("%1 is banned already: %2 holds a rule for it, so no rule was written.")
-                             .arg(QString::fromStdString(banned.address()), QString::fromStdString(banned.path()));
-    platform::ui::ShowMessageBox(
-        {nullptr, text.toStdString(), tr("Banned already").toStdString(), platform::ui::MessageIcon::Information});
+    platform::ui::ShowMessageBox({nullptr, (ban::AlreadyBannedText(banned) + '.').toStdString(),
+                                  tr("Banned already").toStdString(), platform::ui::MessageIcon::Information});
 }
 
 void TfrmMain::btnIgnoreClick()
