@@ -23,6 +23,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "CommandLine",
     "Usage: gorvane [--help | --version]\n"
     "       gorvane ban ADDRESS [--client NAME] [--force]\n"
+    "       gorvane bans [--client NAME]\n"
+    "       gorvane unban ADDRESS [--client NAME]\n"
     "\n"
     "Adds a ban rule for a sender's address to the rule file of a mail client (Pegasus Mail,\n"
     "Eudora Pro, Netscape or Thunderbird) or to the Sieve filter on your mail server, and can\n"
@@ -32,15 +34,19 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
     "\n"
-    "  ban ADDRESS  add the rule that Reject! adds, with the stored options, and send no\n"
-    "               notice. ADDRESS is name@domain.tld, or @domain.tld or domain.tld for\n"
-    "               every sender of that domain.\n"
+    "  ban ADDRESS    add the rule that Reject! adds, with the stored options, and send no\n"
+    "                 notice. ADDRESS is name@domain.tld, or @domain.tld or domain.tld for\n"
+    "                 every sender of that domain.\n"
+    "    --force      write a rule for a text that is neither an address nor a domain,\n"
+    "                 which deletes every mail whose sender contains it\n"
+    "  bans           list the bans that Gorvane wrote in the client's rules, one a line\n"
+    "  unban ADDRESS  take Gorvane's ban on ADDRESS out of the client's rules, as Remove in\n"
+    "                 the Bans window does\n"
     "    --client NAME  the mail client: pegasus (the default), eudora, netscape,\n"
     "                   thunderbird or sieve, or its name as the window lists it\n"
-    "    --force        write a rule for a text that is neither an address nor a domain,\n"
-    "                   which deletes every mail whose sender contains it\n"
     "\n"
-    "Exit status: 0 when done, 1 when no rule was written, 2 for a command line it can't take.\n");
+    "Exit status: 0 when done (a sender banned already is left as it is), 1 when the rules\n"
+    "could not be read or changed, or hold no such ban, 2 for a command line it can't take.\n");
 
 std::string Usage()
 {
@@ -54,9 +60,10 @@ struct Subcommand {
     SubcommandRun run;
 };
 
-// Every subcommand; `bans` and `unban` go beside `ban`.
 constexpr Subcommand kSubcommands[] = {
     {"ban", ban::RunBanCommand},
+    {"bans", ban::RunBansCommand},
+    {"unban", ban::RunUnbanCommand},
 };
 
 // Qt's documented options of QGuiApplication and QApplication (each also with two dashes, as

@@ -5,6 +5,7 @@
 #include "app/ban/BanClients.h"
 #include "app/ban/BanRule.h"
 #include "app/ban/BanText.h"
+#include "app/ban/BansWindow.h"
 #include "app/about/AboutBox.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/ServerDialog.h"
@@ -69,7 +70,7 @@ TfrmMain::TfrmMain() : QWidget(nullptr)
     setWindowTitle(captions::kTitle);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(307, 88);
+    setFixedSize(383, 88);
     platform::ui::UseFormFont(*this);
     platform::ui::InstallAccessibleInterfaces();
     CreateControls();
@@ -93,7 +94,7 @@ void TfrmMain::CreateControls()
     cmbClient->setEditable(false);
     for (const ban::BanClientName& client : ban::kBanClients)
         cmbClient->addItem(QString::fromLatin1(client.shown));
-    cmbClient->setGeometry(86, 8, 219, 21);
+    cmbClient->setGeometry(86, 8, 295, 21);
     AddLabel(this, "&Email Client:", cmbClient, 8);
 
     edEmail = new platform::ui::SingleLineEdit(this);
@@ -103,22 +104,24 @@ void TfrmMain::CreateControls()
     edEmail->RefuseWhole(kMaxAddressLength, [this](platform::ui::SingleLineValidator::Refusal refusal) {
         QTimer::singleShot(0, this, Guarded([this, refusal] { edEmailRefused(refusal); }));
     });
-    edEmail->setGeometry(86, 33, 219, 21);
+    edEmail->setGeometry(86, 33, 295, 21);
     AddLabel(this, "Email A&ddress:", edEmail, 33);
 
     btnIgnore = AddButton(this, "btnIgnore", "&Reject!", 3);
-    btnOptions = AddButton(this, "btnOptions", "&Options...", 79);
-    btnAbout = AddButton(this, "btnAbout", "&About...", 155);
-    btnClose = AddButton(this, "btnClose", "&Close", 231);
+    btnBans = AddButton(this, "btnBans", "&Bans...", 79);
+    btnOptions = AddButton(this, "btnOptions", "&Options...", 155);
+    btnAbout = AddButton(this, "btnAbout", "&About...", 231);
+    btnClose = AddButton(this, "btnClose", "&Close", 307);
     btnIgnore->setEnabled(false);
 
-    QWidget* order[] = {edEmail, btnIgnore, btnAbout, btnClose, cmbClient, btnOptions};
+    QWidget* order[] = {edEmail, btnIgnore, btnBans, btnAbout, btnClose, cmbClient, btnOptions};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     edEmail->setFocus();
 
     connect(edEmail, &QLineEdit::textChanged, this, Guarded([this] { edEmailChange(); }));
     connect(btnIgnore, &QPushButton::clicked, this, Guarded([this] { btnIgnoreClick(); }));
+    connect(btnBans, &QPushButton::clicked, this, Guarded([this] { btnBansClick(); }));
     connect(btnOptions, &QPushButton::clicked, this, Guarded([this] { btnOptionsClick(); }));
     connect(btnAbout, &QPushButton::clicked, this, Guarded([this] { btnAboutClick(); }));
     connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
@@ -130,7 +133,7 @@ void TfrmMain::FitCaptions()
 {
     const int labelWidth = platform::ui::LabelsRoom(*this, kLabelWidth);
     int buttonWidth = kButtonWidth;
-    QPushButton* buttons[] = {btnIgnore, btnOptions, btnAbout, btnClose};
+    QPushButton* buttons[] = {btnIgnore, btnBans, btnOptions, btnAbout, btnClose};
     for (QPushButton* button : buttons)
         buttonWidth = std::max(buttonWidth, platform::ui::CaptionRoom(*button));
     if (labelWidth == kLabelWidth && buttonWidth == kButtonWidth)
@@ -142,7 +145,7 @@ void TfrmMain::FitCaptions()
         box->move(box->x() + shift, box->y());
     for (std::size_t i = 0; i < std::size(buttons); ++i)
         buttons[i]->setGeometry(3 + static_cast<int>(i) * (buttonWidth + 1), 60, buttonWidth, 25);
-    setFixedSize(std::max(width() + shift, 4 * (buttonWidth + 1) + 5), 88);
+    setFixedSize(std::max(width() + shift, static_cast<int>(std::size(buttons)) * (buttonWidth + 1) + 3), 88);
 }
 
 std::string TfrmMain::Caption() const
@@ -281,10 +284,8 @@ void TfrmMain::ShowRuleFileNote(const std::optional<rules::RuleAdded>& added)
 void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 {
     SetCaption(captions::kTitle);
-    const QString text = tr("%1 is banned already: %2 holds a rule for it, so no rule was written.")
-                             .arg(QString::fromStdString(banned.address()), QString::fromStdString(banned.path()));
-    platform::ui::ShowMessageBox(
-        {nullptr, text.toStdString(), tr("Banned already").toStdString(), platform::ui::MessageIcon::Information});
+    platform::ui::ShowMessageBox({nullptr, (ban::AlreadyBannedText(banned) + '.').toStdString(),
+                                  tr("Banned already").toStdString(), platform::ui::MessageIcon::Information});
 }
 
 void TfrmMain::btnIgnoreClick()
@@ -313,6 +314,20 @@ void TfrmMain::btnIgnoreClick()
     ShowRuleFileNote(added);
     SetCaption(captions::kSendingMail);
     BeginNotification(ban->Text());
+}
+
+void TfrmMain::btnBansClick()
+{
+    TfrmBans::SieveAccess access;
+    access.prepare = [this](mail::sieve::ManageSieve& sieve) {
+        PrepareSieveSession(sieve);
+        return true;
+    };
+    access.trust = [this](const net::CertificateInfo& certificate) {
+        return TrustCertificateOf(settings_.SieveServer, settings_.SievePort, certificate);
+    };
+    TfrmBans bans(this, ChosenClient(), settings_, std::move(access));
+    bans.ShowModal();
 }
 
 void TfrmMain::btnOptionsClick()

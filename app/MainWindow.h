@@ -57,6 +57,7 @@ public:
     QComboBox* cmbClient;
     platform::ui::SingleLineEdit* edEmail;
     QPushButton* btnIgnore;
+    QPushButton* btnBans;
     QPushButton* btnOptions;
     QPushButton* btnAbout;
     QPushButton* btnClose;
@@ -100,6 +101,8 @@ private:
     void SetupSieveFilter1();
     void AddSieveRule(const rules::BanAddress& ban);
     void StartSieveBan();
+    // The server, the login and the trusted certificate of the settings, on a Sieve session.
+    void PrepareSieveSession(mail::sieve::ManageSieve& sieve);
     void SieveFilter1Error(int error, const std::string& text);
     void SieveFilter1Done();
 
@@ -108,6 +111,7 @@ private:
     void edEmailChange();
     void edEmailRefused(platform::ui::SingleLineValidator::Refusal refusal);
     void btnIgnoreClick();
+    void btnBansClick();
     void btnOptionsClick();
     void btnCloseClick();
     void btnAboutClick();

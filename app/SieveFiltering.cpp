@@ -53,15 +53,20 @@ void TfrmMain::AddSieveRule(const rules::BanAddress& ban)
         StartSieveBan();
 }
 
-void TfrmMain::StartSieveBan()
+void TfrmMain::PrepareSieveSession(mail::sieve::ManageSieve& sieve)
 {
     const std::string& server = settings_.SieveServer;
     const std::uint16_t port = settings_.SievePort;
-    sieveFailed_ = false;
-    sieveRetry_ = false;
-    ban::PrepareSieveBan(*SieveFilter1, settings_,
+    ban::PrepareSieveBan(sieve, settings_,
                          Options()->PasswordFor(options::SieveKeyringServer(server, port), settings_.SieveUser),
                          Options()->TrustedFingerprint(server, port));
+}
+
+void TfrmMain::StartSieveBan()
+{
+    sieveFailed_ = false;
+    sieveRetry_ = false;
+    PrepareSieveSession(*SieveFilter1);
     SieveFilter1->Ban({sieveBans_.front()});
     // An address refused before any session: it ends here, its box shown.
     if (!SieveFilter1->Busy())

@@ -16,4 +16,14 @@ namespace gorvane::ban {
 // can't take.
 int RunBanCommand(const std::vector<std::string>& arguments, std::ostream& out);
 
+// `gorvane bans [--client NAME]` (BansCommand.cpp): the bans Gorvane wrote in the client's rules,
+// one a line, each its address as the rule holds it; nothing when there is none.
+int RunBansCommand(const std::vector<std::string>& arguments, std::ostream& out);
+
+// `gorvane unban ADDRESS [--client NAME]` (UnbanCommand.cpp): takes the client's bans of Gorvane's
+// for the address out, as the Bans window's Remove does; an address with none there is an
+// error. The address is checked and trimmed as for `ban`; a text that is neither an address nor
+// a domain needs no --force, since taking its rule out catches no mail.
+int RunUnbanCommand(const std::vector<std::string>& arguments, std::ostream& out);
+
 } // namespace gorvane::ban

@@ -15,12 +15,13 @@ class BanRule {
 public:
     static std::optional<rules::RuleAdded> Write(const rules::BanAddress& ban, const SettingsSnapshot& settings,
                                                  const rules::FileFound& fileFound);
+    [[noreturn]] static void ThrowFileInUse(const std::string& path);
 };
 
 std::optional<rules::RuleAdded> BanRule::Write(const rules::BanAddress& ban, const SettingsSnapshot& settings,
                                                const rules::FileFound& fileFound)
 {
-    try {
+    return InRuleFile([&]() -> std::optional<rules::RuleAdded> {
         switch (ban.Client()) {
         case rules::BanClient::Pegasus: return rules::AddPegasusRule(settings.PegasusDir, ban, fileFound);
         case rules::BanClient::Eudora: return rules::AddEudoraRule(settings.EudoraDir, ban, fileFound);
@@ -28,12 +29,14 @@ std::optional<rules::RuleAdded> BanRule::Write(const rules::BanAddress& ban, con
         case rules::BanClient::Thunderbird: rules::AddThunderbirdRule(settings.ThunderbirdDir, ban, fileFound); break;
         case rules::BanClient::Sieve: break;
         }
-    } catch (const rules::FileInUse& error) {
-        throw platform::Error(tr("The file %1 is in use by another program. Try again when it is closed")
-                                  .arg(QString::fromStdString(error.path()))
-                                  .toStdString());
-    }
-    return std::nullopt;
+        return std::nullopt;
+    });
+}
+
+void BanRule::ThrowFileInUse(const std::string& path)
+{
+    throw platform::Error(
+        tr("The file %1 is in use by another program. Try again when it is closed").arg(QString::fromStdString(path)).toStdString());
 }
 
 } // namespace
@@ -42,6 +45,11 @@ std::optional<rules::RuleAdded> WriteBanRule(const rules::BanAddress& ban, const
                                              const rules::FileFound& fileFound)
 {
     return BanRule::Write(ban, settings, fileFound);
+}
+
+void ThrowFileInUse(const std::string& path)
+{
+    BanRule::ThrowFileInUse(path);
 }
 
 QString RuleFileNote(const rules::RuleAdded& added)

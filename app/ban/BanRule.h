@@ -2,11 +2,13 @@
 
 #include "app/SettingsSnapshot.h"
 #include "app/rules/BanAddress.h"
+#include "app/rules/FileInUse.h"
 #include "app/rules/RuleWriters.h"
 
 #include <QString>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace mail::sieve {
 class ManageSieve;
@@ -22,6 +24,20 @@ namespace gorvane::ban {
 // Throws platform::Error with the message for the user, a file in use named as such.
 std::optional<rules::RuleAdded> WriteBanRule(const rules::BanAddress& ban, const SettingsSnapshot& settings,
                                              const rules::FileFound& fileFound);
+
+// The message of a rule file that another program kept held, in the user's words.
+[[noreturn]] void ThrowFileInUse(const std::string& path);
+
+// Runs a step on a rule file, with a file in use named as such (ThrowFileInUse).
+template <typename Step>
+auto InRuleFile(Step&& step) -> decltype(step())
+{
+    try {
+        return std::forward<Step>(step)();
+    } catch (const rules::FileInUse& error) {
+        ThrowFileInUse(error.path());
+    }
+}
 
 // What the user should know of the file the rule went into; empty when nothing.
 QString RuleFileNote(const rules::RuleAdded& added);

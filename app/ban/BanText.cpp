@@ -108,4 +108,47 @@ QString BannedLine(const rules::BanAddress& ban)
         .arg(Utf8(ban.Text()), client);
 }
 
+QString AlreadyBannedText(const rules::AlreadyBanned& banned)
+{
+    return QCoreApplication::translate("BanText", "%1 is banned already: %2 holds a rule for it, so no rule was written")
+        .arg(Utf8(banned.address()), Utf8(banned.path()));
+}
+
+QString SieveAlreadyBannedText(const std::string& addresses)
+{
+    return QCoreApplication::translate("BanText", "%1 is banned already in the Sieve filter on the server, so nothing "
+                                                  "was stored")
+        .arg(Utf8(addresses));
+}
+
+QString UnbannedLine(const rules::RulesRemoved& removed)
+{
+    QStringList addresses;
+    for (const rules::FoundBan& ban : removed.removed)
+        addresses << Utf8(ban.address);
+    return QCoreApplication::translate("BanText", "Took the ban on %1 out of %2")
+        .arg(addresses.join(QStringLiteral(", ")), Utf8(removed.path));
+}
+
+QString SieveUnbannedLine(const std::vector<std::string>& addresses)
+{
+    QStringList shown;
+    for (const std::string& address : addresses)
+        shown << Utf8(address);
+    return QCoreApplication::translate("BanText", "Took the ban on %1 out of the Sieve filter on the server")
+        .arg(shown.join(QStringLiteral(", ")));
+}
+
+QString NotBannedText(const std::string& address, rules::BanClient client)
+{
+    return QCoreApplication::translate("BanText", "%1 is not banned in %2: no rule of Gorvane's there names it")
+        .arg(Utf8(address), QString::fromLatin1(NameOf(client).shown));
+}
+
+QString NoActiveScriptText(const std::string& user)
+{
+    return QCoreApplication::translate("BanText", "No Sieve script is active on the server for %1, so no ban acts there")
+        .arg(Utf8(user));
+}
+
 } // namespace gorvane::ban

@@ -597,12 +597,12 @@ TEST_F(MainWindowTest, LayoutAndFocusOrder)
 {
     auto program = Start();
     gorvane::TfrmMain& main = *program->MainWindow();
-    EXPECT_EQ(main.size(), QSize(307, 88));
+    EXPECT_EQ(main.size(), QSize(383, 88));
     EXPECT_EQ(main.minimumSize(), main.maximumSize());
     EXPECT_FALSE(main.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(main.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(main.cmbClient->width(), 219);
-    EXPECT_EQ(main.edEmail->width(), 219);
+    EXPECT_EQ(main.cmbClient->width(), 295);
+    EXPECT_EQ(main.edEmail->width(), 295);
     QStringList items;
     for (int i = 0; i < main.cmbClient->count(); ++i)
         items << main.cmbClient->itemText(i);
@@ -610,8 +610,8 @@ TEST_F(MainWindowTest, LayoutAndFocusOrder)
                                   "Sieve filter on the server"}));
     EXPECT_FALSE(main.cmbClient->isEditable());
 
-    QPushButton* buttons[] = {main.btnIgnore, main.btnOptions, main.btnAbout, main.btnClose};
-    const char* texts[] = {"&Reject!", "&Options...", "&About...", "&Close"};
+    QPushButton* buttons[] = {main.btnIgnore, main.btnBans, main.btnOptions, main.btnAbout, main.btnClose};
+    const char* texts[] = {"&Reject!", "&Bans...", "&Options...", "&About...", "&Close"};
     for (std::size_t i = 0; i < std::size(buttons); ++i) {
         EXPECT_EQ(buttons[i]->size(), QSize(75, 25));
         EXPECT_EQ(buttons[i]->text(), texts[i]);
@@ -619,7 +619,8 @@ TEST_F(MainWindowTest, LayoutAndFocusOrder)
             EXPECT_GT(buttons[i]->x(), buttons[i - 1]->x());
         }
     }
-    std::vector<QString> expected = {"edEmail", "btnIgnore", "btnAbout", "btnClose", "cmbClient", "btnOptions"};
+    std::vector<QString> expected = {"edEmail",  "btnIgnore", "btnBans",   "btnAbout",
+                                     "btnClose", "cmbClient", "btnOptions"};
     EXPECT_EQ(testsupport::FocusOrder(main.edEmail), expected);
 }
 

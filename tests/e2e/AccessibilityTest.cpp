@@ -131,7 +131,7 @@ TEST(Accessibility, EveryControlHasARoleAndANameAndTabReachesLinksAndBrowseButto
 
     // The main window's own order, from the address box on ("Reject!" is disabled at start).
     EXPECT_EQ(Names(ControlsFrom(report["main"].toObject()["tab"])),
-              (std::vector<std::string>{"About...", "Close", "Pegasus v2.54", "Options...", "Email Address:", "About..."}));
+              (std::vector<std::string>{"Bans...", "About...", "Close", "Pegasus v2.54", "Options...", "Email Address:"}));
 
     // From the Pegasus box, which has the focus when the dialog opens: each browse button right
     // after its box; the notification's controls are disabled while it is off, "Sieve..." is not.

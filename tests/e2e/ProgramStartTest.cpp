@@ -253,4 +253,85 @@ TEST(ProgramStart, BanWritesTheRuleWithoutADisplay)
     EXPECT_FALSE(testsupport::PathExists(home / "config"));
 }
 
+// `gorvane bans` lists what `gorvane ban` wrote, and `gorvane unban` takes it out again, leaving
+// each client's file as it was before, the user's own rules around the bans untouched.
+TEST(ProgramStart, BansAreListedAndTakenBackWithoutADisplay)
+{
+    testsupport::TempDir home;
+    std::filesystem::create_directories(home / "wine/dosdevices");
+    std::filesystem::create_symlink("../drive_c", home / "wine/dosdevices/c:");
+    const std::string account = home / "home/.thunderbird/x.default/ImapMail/127.0.0.1";
+    std::filesystem::create_directories(account);
+    testsupport::WriteFile(home / "config/gorvane/HKEY_CURRENT_USER.reg",
+                           "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Vorlak\\Mobrey\\Options]\r\n\"edThunderbird_Text\"=\"" +
+                               account + "\"\r\n");
+    const struct {
+        const char* client;
+        std::string file;
+        std::string before; // the user's own rules, one of them naming the address
+    } rows[] = {
+        {"pegasus", home / "wine/drive_c/PMAIL/mail/Winrules.pmq", std::string(96, '\x07')},
+        {"eudora", home / "wine/drive_c/EUDORA/filters.pce",
+         "rule Mine\r\nheader From:\r\nverb contains\r\nvalue spam@bad.example\r\n"},
+        {"netscape", home / "wine/drive_c/Program Files/Netscape/Users/MyAccount/Mail/rules.dat",
+         "version=\"6\"\r\nname=\"Mine\"\r\ncondition=\"(from,contains,spam@bad.example)\"\r\n"},
+        {"thunderbird", account + "/msgFilterRules.dat",
+         "version=\"9\"\nlogging=\"no\"\nname=\"Mine\"\nenabled=\"yes\"\ntype=\"17\"\naction=\"Delete\"\n"
+         "condition=\"AND (from,contains,spam@bad.example)\"\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.client);
+        std::filesystem::create_directories(std::filesystem::path(row.file).parent_path());
+        testsupport::WriteFile(row.file, row.before);
+        const QString client = QString::fromLatin1(row.client);
+        const auto run = [&](QStringList arguments) {
+            arguments << "--client" << client;
+            return RunWithoutDisplay(arguments, home);
+        };
+        EXPECT_EQ(run({"bans"}).out, "");
+        ASSERT_EQ(run({"ban", "spam@bad.example"}).exitCode, 0);
+        const std::string oneBan = testsupport::ReadFile(row.file);
+        ASSERT_EQ(run({"ban", "@worse.example"}).exitCode, 0);
+        const std::string twoBans = testsupport::ReadFile(row.file);
+
+        // What holds already is left as it is, and said so.
+        const Finished again = run({"ban", " spam@bad.example "});
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_NE(again.out.find("spam@bad.example is banned already: "), std::string::npos) << again.out;
+        EXPECT_EQ(testsupport::ReadFile(row.file), twoBans);
+
+        const Finished listed = run({"bans"});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        EXPECT_EQ(listed.out, "spam@bad.example\n@worse.example\n");
+        EXPECT_EQ(listed.err, "");
+
+        const Finished missing = run({"unban", "friend@good.example"});
+        EXPECT_EQ(missing.exitCode, 1);
+        EXPECT_EQ(missing.out, "");
+        EXPECT_NE(missing.err.find("gorvane unban: friend@good.example is not banned in "), std::string::npos)
+            << missing.err;
+        EXPECT_EQ(testsupport::ReadFile(row.file), twoBans);
+
+        const Finished unbanned = run({"unban", "worse.example"});
+        EXPECT_EQ(unbanned.exitCode, 0) << unbanned.err;
+        EXPECT_EQ(unbanned.out.rfind("Took the ban on @worse.example out of ", 0), 0u) << unbanned.out;
+        EXPECT_EQ(testsupport::ReadFile(row.file), oneBan);
+        ASSERT_EQ(run({"unban", "spam@bad.example"}).exitCode, 0);
+        EXPECT_EQ(testsupport::ReadFile(row.file), row.before);
+        EXPECT_EQ(run({"bans"}).out, "");
+    }
+    // A text that no rule can hold is refused before any file is read.
+    const Finished refused = RunWithoutDisplay({"unban", "a\"b@x.org", "--client", "eudora"}, home);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "gorvane unban: The address holds a double quote, which would end the rule's text, so no "
+                           "rule was written.\n");
+    for (const QStringList& arguments : {QStringList{"bans", "x@y.org"}, QStringList{"unban"},
+                                         QStringList{"bans", "--force"}}) {
+        const Finished run = RunWithoutDisplay(arguments, home);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_NE(run.err.find("\n\nUsage: gorvane [--help | --version]\n"), std::string::npos) << run.err;
+    }
+}
+
 } // namespace
+

@@ -1,0 +1,237 @@
+#include "app/ban/BansWindow.h"
+
+#include "app/ban/BanClients.h"
+#include "app/ban/BanList.h"
+#include "app/ban/BanRule.h"
+#include "app/ban/BanText.h"
+#include "app/notify/SieveErrorBox.h"
+#include "mail/ManageSieve/ManageSieve.h"
+#include "platform/error/Error.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/FormFont.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalResult.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace gorvane {
+namespace {
+
+using platform::ui::Guarded;
+using platform::ui::RunGuarded;
+
+// As in the main window: the shortest wait a mail client must give a server's reply.
+constexpr std::int32_t kReplyLimitSeconds = 5 * 60;
+
+QString Utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Joined(const std::vector<std::string>& addresses)
+{
+    QStringList shown;
+    for (const std::string& address : addresses)
+        shown << Utf8(address);
+    return shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+TfrmBans::TfrmBans(QWidget* parent, rules::BanClient client, const SettingsSnapshot& settings, SieveAccess sieve)
+    : Dialog(parent, Centering::EveryShow), client_(client), settings_(settings), access_(std::move(sieve))
+{
+    setObjectName("frmBans");
+    const QString clientName = QString::fromLatin1(ban::NameOf(client_).shown);
+    setWindowTitle(tr("Bans in %1").arg(clientName));
+    platform::ui::UseFormFont(*this);
+
+    lblBans = new QLabel(tr("The senders that Gorvane banned in the rules of %1:").arg(clientName), this);
+    lblBans->setObjectName("lblBans");
+    lblBans->setWordWrap(true);
+    lvBans = new QTreeWidget(this);
+    lvBans->setObjectName("lvBans");
+    lvBans->setColumnCount(2);
+    lvBans->setHeaderLabels({tr("Address"), tr("Client")});
+    lvBans->setRootIsDecorated(false);
+    lvBans->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvBans->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lvBans->header()->setStretchLastSection(false);
+    lblBans->setBuddy(lvBans);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName("lblStatus");
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextFormat(Qt::PlainText);
+    btnRemove = new QPushButton(tr("&Remove"), this);
+    btnRemove->setObjectName("btnRemove");
+    btnRemove->setEnabled(false);
+    btnClose = new QPushButton(tr("&Close"), this);
+    btnClose->setObjectName("btnClose");
+    btnClose->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnRemove);
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblBans);
+    layout->addWidget(lvBans, 1);
+    layout->addWidget(lblStatus);
+    layout->addLayout(buttons);
+    resize(380, 260);
+
+    connect(lvBans, &QTreeWidget::itemSelectionChanged, this,
+            [this] { btnRemove->setEnabled(!lvBans->selectedItems().isEmpty() && !Busy()); });
+    connect(btnRemove, &QPushButton::clicked, this, Guarded([this] { btnRemoveClick(); }));
+    connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
+
+    if (client_ == rules::BanClient::Sieve) {
+        sieve_ = new mail::sieve::ManageSieve(this);
+        sieve_->setTimeoutReply(kReplyLimitSeconds);
+        sieve_->OnError = [this](QObject*, mail::sieve::SieveError error, const std::string& text) {
+            RunGuarded([&] { SieveError(static_cast<int>(error), text); });
+        };
+        sieve_->OnDone = [this](QObject*) { RunGuarded([&] { SieveDone(); }); };
+    }
+    RunGuarded([this] { Reload(); });
+}
+
+// The client goes first, while the window it reports to is still whole.
+TfrmBans::~TfrmBans()
+{
+    delete sieve_;
+}
+
+std::vector<std::string> TfrmBans::Listed() const
+{
+    std::vector<std::string> addresses;
+    for (int i = 0; i < lvBans->topLevelItemCount(); ++i)
+        addresses.push_back(lvBans->topLevelItem(i)->data(0, Qt::UserRole).toString().toStdString());
+    return addresses;
+}
+
+bool TfrmBans::Busy() const
+{
+    return sieve_ && sieve_->Busy();
+}
+
+void TfrmBans::Reload()
+{
+    if (client_ != rules::BanClient::Sieve) {
+        std::vector<std::string> addresses;
+        for (const rules::FoundBan& ban : ban::ListFileBans(client_, settings_))
+            addresses.push_back(ban.address);
+        Show(addresses);
+        return;
+    }
+    StartSieve([](mail::sieve::ManageSieve& sieve) { sieve.ListBans(); });
+}
+
+void TfrmBans::Show(const std::vector<std::string>& addresses)
+{
+    lvBans->clear();
+    const QString clientName = QString::fromLatin1(ban::NameOf(client_).shown);
+    for (const std::string& address : addresses) {
+        auto* item = new QTreeWidgetItem(lvBans, {Utf8(address), clientName});
+        item->setData(0, Qt::UserRole, Utf8(address));
+    }
+    const QString none = tr("Gorvane has banned no sender there.");
+    if (addresses.empty() && lblStatus->text().isEmpty())
+        lblStatus->setText(none);
+    else if (!addresses.empty() && lblStatus->text() == none)
+        lblStatus->clear();
+    btnRemove->setEnabled(false);
+}
+
+void TfrmBans::btnRemoveClick()
+{
+    std::vector<std::string> addresses;
+    for (int i = 0; i < lvBans->topLevelItemCount(); ++i) {
+        if (QTreeWidgetItem* item = lvBans->topLevelItem(i); item->isSelected())
+            addresses.push_back(item->data(0, Qt::UserRole).toString().toStdString());
+    }
+    if (addresses.empty())
+        return;
+    const QString question = tr("Take the ban on %1 out of the rules of %2? Mail from there is delivered again.")
+                                 .arg(Joined(addresses), QString::fromLatin1(ban::NameOf(client_).shown));
+    if (platform::ui::ShowMessageBox({nullptr, question.toStdString(), tr("Remove Ban").toStdString(),
+                                      platform::ui::MessageIcon::Question, platform::ui::MessageButtons::YesNo}) !=
+        platform::ui::mrYes)
+        return;
+    Remove(addresses);
+}
+
+void TfrmBans::Remove(const std::vector<std::string>& addresses)
+{
+    if (client_ == rules::BanClient::Sieve) {
+        unbanning_ = addresses;
+        lblStatus->setText(tr("Taking the bans out on the server..."));
+        // The list is read again once the server has stored the script.
+        StartSieve([addresses](mail::sieve::ManageSieve& sieve) { sieve.Unban(addresses); });
+        return;
+    }
+    // A removal that fails leaves the file as it was, and the list with it.
+    const rules::RulesRemoved removed = ban::RemoveFileBans(client_, settings_, addresses, {});
+    lblStatus->setText(removed.removed.empty() ? QString() : ban::UnbannedLine(removed) + '.');
+    Reload();
+}
+
+void TfrmBans::StartSieve(const std::function<void(mail::sieve::ManageSieve&)>& request)
+{
+    if (const QString missing = ban::SieveSettingsMissing(settings_); !missing.isEmpty())
+        throw platform::Error(missing.toStdString());
+    if (!access_.prepare || !access_.prepare(*sieve_))
+        return;
+    request_ = request;
+    sieveFailed_ = false;
+    sieveRetry_ = false;
+    if (unbanning_.empty())
+        lblStatus->setText(tr("Reading the bans on the server..."));
+    btnRemove->setEnabled(false);
+    request(*sieve_);
+}
+
+void TfrmBans::SieveError(int error, const std::string& text)
+{
+    const auto code = static_cast<mail::sieve::SieveError>(error);
+    if (code == mail::sieve::SieveError::CertificateUntrusted && access_.trust &&
+        access_.trust(sieve_->ServerCertificate())) {
+        sieveRetry_ = true;
+        return;
+    }
+    sieveFailed_ = true;
+    lblStatus->setText(unbanning_.empty() ? tr("The server's bans could not be read.")
+                                          : tr("The bans were not taken out on the server."));
+    const notify::SendErrorBox& box = notify::SieveErrorBoxFor(code);
+    platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), box.caption,
+                                  platform::ui::MessageIcon::Stop});
+}
+
+void TfrmBans::SieveDone()
+{
+    if (sieveRetry_) {
+        // The certificate is trusted now: the same request again.
+        StartSieve(request_);
+        return;
+    }
+    if (sieveFailed_) {
+        unbanning_.clear();
+        return;
+    }
+    if (sieve_->CurrentAction() == mail::sieve::ManageSieve::Action::Unban) {
+        lblStatus->setText(ban::SieveUnbannedLine(unbanning_) + '.');
+        StartSieve([](mail::sieve::ManageSieve& sieve) { sieve.ListBans(); });
+        unbanning_.clear();
+        return;
+    }
+    if (lblStatus->text() == tr("Reading the bans on the server..."))
+        lblStatus->clear();
+    Show(sieve_->Banned());
+}
+
+} // namespace gorvane

@@ -1,0 +1,58 @@
+#include "app/ban/SieveSession.h"
+
+#include "app/ban/BanRule.h"
+#include "app/notify/SieveErrorBox.h"
+#include "app/options/PasswordKeeper.h"
+#include "app/options/SieveDialog.h"
+#include "app/options/StoredSettings.h"
+#include "mail/ManageSieve/ManageSieve.h"
+#include "platform/error/Error.h"
+
+#include <QEventLoop>
+#include <optional>
+
+namespace gorvane::ban {
+namespace {
+
+// As in the window: the shortest wait a mail client must give a server's reply.
+constexpr std::int32_t kReplyLimitSeconds = 5 * 60;
+
+} // namespace
+
+SieveOutcome RunSieveSession(const SettingsSnapshot& settings, const std::shared_ptr<platform::registry::Store>& store,
+                             const std::function<void(mail::sieve::ManageSieve&)>& start)
+{
+    if (const QString missing = SieveSettingsMissing(settings); !missing.isEmpty())
+        throw platform::Error(missing.toStdString());
+    options::PasswordKeeper passwords(options::DesktopKeyring(), nullptr);
+    mail::sieve::ManageSieve sieve;
+    sieve.setTimeoutReply(kReplyLimitSeconds);
+    PrepareSieveBan(sieve, settings,
+                    passwords.Find(options::SieveKeyringServer(settings.SieveServer, settings.SievePort), settings.SieveUser),
+                    options::TrustedFingerprint(store, settings.SieveServer, settings.SievePort));
+    SieveOutcome outcome;
+    std::optional<std::string> failure;
+    QEventLoop loop;
+    sieve.OnInfo = [&](QObject*, mail::sieve::SieveInfo info, const std::string& text) {
+        if (info == mail::sieve::SieveInfo::AlreadyBanned)
+            outcome.alreadyBanned = text;
+        else if (info == mail::sieve::SieveInfo::NotBanned)
+            outcome.notBanned = text;
+        else if (info == mail::sieve::SieveInfo::NoActiveScript)
+            outcome.noActiveScript = true;
+    };
+    sieve.OnError = [&](QObject*, mail::sieve::SieveError error, const std::string& text) {
+        if (!failure)
+            failure = notify::SieveErrorText(error, text);
+    };
+    sieve.OnDone = [&](QObject*) { loop.quit(); };
+    start(sieve);
+    if (sieve.Busy())
+        loop.exec();
+    if (failure)
+        throw platform::Error(*failure);
+    outcome.banned = sieve.Banned();
+    return outcome;
+}
+
+} // namespace gorvane::ban
