@@ -128,6 +128,32 @@ char* WriteEscapedText(char* out, std::string_view text)
 
 } // namespace
 
+bool ShownAsItIs(std::string_view text)
+{
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i found = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        found = _mm_or_si128(found, _mm_or_si128(piece, _mm_or_si128(_mm_cmpeq_epi8(piece, backslash),
+                                                                        _mm_or_si128(_mm_cmpeq_epi8(piece, cr),
+                                                                                     _mm_cmpeq_epi8(piece, lf)))));
+    }
+    if (_mm_movemask_epi8(found) != 0)
+        return false;
+#endif
+    for (; i < size; ++i) {
+        if (NeedsCare(bytes[i]))
+            return false;
+    }
+    return true;
+}
+
 std::size_t EventLineRoom(std::string_view kind, std::string_view name, std::size_t textSize)
 {
     return kind.size() + Shown(name).size() + kMostCode + 3 + kMostPerByte * textSize + 1 + kSlack;

@@ -26,6 +26,9 @@ void AppendEventLine(std::string& out, std::string_view kind, int code, std::str
 // The line after the last event.
 inline constexpr std::string_view kDoneLine = "done\n";
 
+// True when the event line shows the text byte for byte: no backslash, CR, LF or byte above 127.
+bool ShownAsItIs(std::string_view text);
+
 // Appends the text in UTF-8 with backslash, CR and LF escaped.
 void AppendEscapedText(std::string& out, std::string_view text);
 

@@ -193,6 +193,9 @@ int main(int argc, char** argv)
             }
             printer.Print("info", info, mail::InfoName(info), text);
         };
+        // A large attachment's lines come in runs of events, printed in their place.
+        if (!quiet)
+            sender.OnMailInfoLines = [&printer](QObject*, const mail::EncodedLineEvents& run) { printer.PrintLines(run); };
         sender.OnMailError = [&](QObject*, mail::SendMailError error, const std::string& text) {
             sawError = true;
             printer.Print("error", error, mail::ErrorName(error), text);
