@@ -37,9 +37,9 @@ bool NeedsCare(char c)
     return IsHigh(c) || c == '\\' || c == '\r' || c == '\n';
 }
 
-// Copies the bytes from the start that need nothing, sixteen at a time where the processor has
-// SSE2, then eight; `out` may be written up to sixteen bytes past what is copied. Returns how
-// many were copied.
+} // namespace
+
+// Sixteen bytes at a time where the processor has SSE2, then eight.
 std::size_t CopyPlainRun(const char* text, std::size_t size, char* out)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -87,6 +87,8 @@ std::size_t CopyPlainRun(const char* text, std::size_t size, char* out)
     return i;
 }
 
+namespace {
+
 // Writes the text in UTF-8 with backslash, CR and LF escaped; `out` has kMostPerByte bytes for
 // each byte of the text and kSlack more.
 char* WriteEscapedText(char* out, std::string_view text)
@@ -127,32 +129,6 @@ char* WriteEscapedText(char* out, std::string_view text)
 }
 
 } // namespace
-
-bool ShownAsItIs(std::string_view text)
-{
-    const char* bytes = text.data();
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    __m128i found = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16) {
-        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        found = _mm_or_si128(found, _mm_or_si128(piece, _mm_or_si128(_mm_cmpeq_epi8(piece, backslash),
-                                                                        _mm_or_si128(_mm_cmpeq_epi8(piece, cr),
-                                                                                     _mm_cmpeq_epi8(piece, lf)))));
-    }
-    if (_mm_movemask_epi8(found) != 0)
-        return false;
-#endif
-    for (; i < size; ++i) {
-        if (NeedsCare(bytes[i]))
-            return false;
-    }
-    return true;
-}
 
 std::size_t EventLineRoom(std::string_view kind, std::string_view name, std::size_t textSize)
 {

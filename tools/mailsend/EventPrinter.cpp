@@ -108,7 +108,13 @@ void EventPrinter::PrintLoop()
 bool EventPrinter::PrintPiece(const Bytes& records, Bytes& lines)
 {
     lines.size = 0;
+    bool written = true;
     for (std::size_t at = 0; at < records.size;) {
+        // Written while the lines are still in the processor's cache.
+        if (lines.size >= kWriteBytes) {
+            written = written && std::fwrite(lines.data.get(), 1, lines.size, stream_) == lines.size;
+            lines.size = 0;
+        }
         Record record;
         std::memcpy(&record, records.data.get() + at, sizeof record);
         at += sizeof record;
@@ -134,7 +140,7 @@ bool EventPrinter::PrintPiece(const Bytes& records, Bytes& lines)
         char* line = lines.Room(EventLineRoom(kind, name, text.size()));
         lines.size = static_cast<std::size_t>(WriteEventLine(line, kind, record.code, name, text) - lines.data.get());
     }
-    return std::fwrite(lines.data.get(), 1, lines.size, stream_) == lines.size;
+    return written && std::fwrite(lines.data.get(), 1, lines.size, stream_) == lines.size;
 }
 
 bool EventPrinter::Flush()

@@ -81,6 +81,8 @@ private:
     };
     static constexpr std::uint32_t kWholeLine = UINT32_MAX;
     static constexpr std::uint32_t kLineRun = UINT32_MAX - 1;
+    // The lines of a piece are written in parts of about this size.
+    static constexpr std::size_t kWriteBytes = 128 * 1024;
 
     // Millions of events pass here, with a handful of names: each name's place is remembered
     // in a slot chosen by where the name lies.
