@@ -39,6 +39,7 @@ void SendMail::AppendDataLine(const char* text, std::size_t count, bool oneLine)
 
 void SendMail::FlushBatch()
 {
+    RaiseLineEvents();
     // Lines that a send made while this one pumps adds are handed over after its own.
     if (FlushingBatch)
         return;

@@ -221,22 +221,29 @@ void SendMail::WriteAttachments()
         {
             for (std::size_t i = 0; i < lines; ++i) {
                 if (mail_.Stopped())
-                    return false;
+                    break;
                 const char* line = text + i * lineLength;
                 progress += bytesPerLine;
-                // While no one is shown the lines (a pump may change that), they go straight
-                // into the gathered lines, as SendLine would put them.
-                if (mail_.InData && !mail_.OnMailInfo && lineLength <= OutgoingLines::kMostLine) {
+                // While no one is shown the lines one by one (a pump may change that), they go
+                // straight into the gathered lines, as SendLine would put them, their events
+                // kept for a run when a handler of runs is assigned.
+                if (mail_.InData && lineLength <= OutgoingLines::kMostLine &&
+                    (mail_.OnMailInfoLines || !mail_.OnMailInfo)) {
+                    if (mail_.OnMailInfoLines)
+                        mail_.KeepLineSending(line, lineLength, progress, bytesPerLine);
                     mail_.AppendDataLine(line, lineLength, true);
-                    // A handler that the pump before the line assigned hears of its progress.
-                    if (mail_.OnMailInfo)
-                        AttachmentProgress(progress);
-                    continue;
+                } else {
+                    mail_.SendLine(std::string_view(line, lineLength), true);
                 }
-                mail_.SendLine(std::string_view(line, lineLength), true);
-                AttachmentProgress(progress);
+                // A handler that the pump before the line assigned hears of its progress.
+                if (mail_.OnMailInfoLines)
+                    mail_.KeepLineProgress(line, lineLength, progress, bytesPerLine);
+                else
+                    AttachmentProgress(progress);
             }
-            return true;
+            // The lines' text lasts only as long as this call.
+            mail_.RaiseLineEvents();
+            return !mail_.Stopped();
         }
         void AttachmentBegin(const std::string& path) override { mail_.RaiseInfo(Info_AttachmentBegin, path); }
         void AttachmentSize(std::int64_t bytes) override

@@ -77,6 +77,7 @@ void OutgoingLines::swap(OutgoingLines& other) noexcept
     std::swap(bytes_, other.bytes_);
     std::swap(capacity_, other.capacity_);
     std::swap(size_, other.size_);
+    std::swap(held_, other.held_);
 }
 
 } // namespace mail

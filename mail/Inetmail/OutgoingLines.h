@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -25,13 +26,30 @@ public:
     bool empty() const { return size_ == 0; }
     const char* data() const { return bytes_.get(); }
     std::size_t size() const { return size_; }
-    void clear() { size_ = 0; }
+    void clear() { size_ = held_ = 0; }
     void swap(OutgoingLines& other) noexcept;
+    // Leaves the lines from byte `from` on out of data() until Release, which brings them back
+    // unless the lines were cleared in between; nothing may be appended meanwhile. False when
+    // there are no such lines.
+    bool Hold(std::size_t from)
+    {
+        if (from >= size_)
+            return false;
+        held_ = size_;
+        size_ = from;
+        return true;
+    }
+    void Release()
+    {
+        size_ = std::max(size_, held_);
+        held_ = 0;
+    }
 
 private:
     std::unique_ptr<char[]> bytes_;
     std::size_t capacity_;
     std::size_t size_ = 0;
+    std::size_t held_ = 0;
 };
 
 } // namespace mail

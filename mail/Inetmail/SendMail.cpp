@@ -45,6 +45,7 @@ void SendMail::setWinsockStarted(bool value)
 
 void SendMail::RaiseInfo(SendMailInfo info, const std::string& text)
 {
+    RaiseLineEvents();
     if (!OnMailInfo)
         return;
     InHandler running(HandlerDepth);
@@ -53,6 +54,7 @@ void SendMail::RaiseInfo(SendMailInfo info, const std::string& text)
 
 void SendMail::RaiseError(SendMailError error, const std::string& text)
 {
+    RaiseLineEvents();
     if (!OnMailError)
         return;
     InHandler running(HandlerDepth);

@@ -2,6 +2,7 @@
 
 #include "mail/Inetmail/Capabilities.h"
 #include "mail/Inetmail/DataTransparency.h"
+#include "mail/Inetmail/LineEvents.h"
 #include "mail/Inetmail/MailCodes.h"
 #include "mail/Inetmail/OutgoingLines.h"
 #include "mail/Inetmail/ReadyMessage.h"
@@ -54,6 +55,11 @@ public:
     TMailAction Action() const { return TMailAction::None; }
     void setAction(TMailAction value);
     TSendMailInfoEvent OnMailInfo;
+    // When assigned, takes the Info_Sending and Info_AttachmentProgress events of the lines
+    // that an attachment's encoder hands over whole, in runs (LineEvents.h), in their place
+    // among OnMailInfo's; the other events, the part's last line among them, still come one by
+    // one. A cancel from its handler acts as one from the run's first event would.
+    TSendMailLinesEvent OnMailInfoLines;
     TSendMailErrorEvent OnMailError;
     const TStrings& MailText() const { return FMailText; }
     void setMailText(const TStrings& value) { FMailText = value; }
@@ -218,6 +224,13 @@ protected:
 
     void RaiseInfo(SendMailInfo info, const std::string& text);
     void RaiseError(SendMailError error, const std::string& text);
+    // The run of line events kept for OnMailInfoLines (LineEvents.cpp) is raised before any
+    // other event, any pump and any hand-over of the lines to the socket.
+    void RaiseLineEvents()
+    {
+        if (PendingLines.lines > 0)
+            RaiseKeptLines();
+    }
 
 private:
     // The wait that TimeoutReply allows, `factor` times over.
@@ -366,6 +379,13 @@ private:
     bool FlushingBatch = false;
     // The text of the last line's Info_Sending.
     std::string LineEventText;
+    // The events of the gathered lines not yet raised through OnMailInfoLines, and the size of
+    // the batch before the first line whose Info_Sending they hold.
+    EncodedLineEvents PendingLines;
+    std::size_t PendingLinesMark = 0;
+    void KeepLineSending(const char* line, std::size_t length, std::int64_t progress, std::int64_t bytesPerLine);
+    void KeepLineProgress(const char* line, std::size_t length, std::int64_t progress, std::int64_t bytesPerLine);
+    void RaiseKeptLines();
     // The rest of what was read with the server's yes to STARTTLS: never used.
     bool DiscardReceived = false;
 

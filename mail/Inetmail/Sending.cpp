@@ -75,6 +75,7 @@ void SendMail::SendBuffer(const char* bytes, std::int32_t count)
 
 void SendMail::Transmit(const char* bytes, std::size_t count, bool gathered)
 {
+    RaiseLineEvents();
     std::vector<char> filtered;
     if (gathered) {
         // Lines of the message data, in their wire form already.

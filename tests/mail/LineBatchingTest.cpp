@@ -117,6 +117,107 @@ TEST_F(LineBatchingTest, WireAndEventsAreThoseOfALineByLineSendWithHandlersOrWit
     EXPECT_TRUE(partLog == expectedLog) << "the attachment's events differ";
 }
 
+// Every event of a send as "code text", with the lines that differ from send to send (the date
+// and the message's identity) left out.
+class EventLog {
+public:
+    void Add(SendMailInfo info, const std::string& text)
+    {
+        if (text.rfind("Date: ", 0) != 0 && text.rfind("Message-ID: ", 0) != 0)
+            entries.push_back(std::to_string(info) + " " + text);
+    }
+    std::vector<std::string> entries;
+};
+
+// A handler of runs hears the events that one of single events hears, in the same order, even
+// when a message posted from each run makes the next line pump: the run is raised before the
+// pump, which comes between a line's Info_Sending and its progress.
+TEST_F(LineBatchingTest, RunsOfLineEventsAreTheEventsOfALineByLineSend)
+{
+    EventLog single;
+    mail.OnMailInfo = [&](QObject*, SendMailInfo info, const std::string& text) { single.Add(info, text); };
+    RunToData();
+    const std::string singleWire = SendAndTakeMessage();
+
+    EventLog runs;
+    const std::string kPump = "pump";
+    const msg::HWND window = msg::AllocateHWnd([&](msg::Message&) { runs.entries.push_back(kPump); });
+    std::size_t runCount = 0;
+    std::size_t splitRuns = 0;
+    mail.OnMailInfo = [&](QObject*, SendMailInfo info, const std::string& text) { runs.Add(info, text); };
+    mail.OnMailInfoLines = [&](QObject*, const EncodedLineEvents& run) {
+        ++runCount;
+        splitRuns += run.fromProgress ? 1 : 0;
+        ForEachLineEvent(run, [&](SendMailInfo info, const std::string& text) { runs.Add(info, text); });
+        msg::PostMessage(window, msg::WM_USER, 0, 0);
+    };
+    mail.done = 0;
+    RunToData();
+    const std::string runsWire = SendAndTakeMessage();
+    msg::DeallocateHWnd(window);
+
+    EXPECT_TRUE(AfterPartHeader(runsWire) == AfterPartHeader(singleWire)) << "the wire differs with runs";
+    // Whole blocks of 40 lines, some of them split by a pump.
+    EXPECT_GE(runCount, lines.size() / 40);
+    EXPECT_GT(splitRuns, 0u);
+    std::vector<std::string> withoutPumps;
+    std::size_t pumps = 0;
+    for (std::size_t i = 0; i < runs.entries.size(); ++i) {
+        if (runs.entries[i] != kPump) {
+            withoutPumps.push_back(runs.entries[i]);
+            continue;
+        }
+        ++pumps;
+        // One pump may deliver the messages of two runs.
+        if (i > 0 && runs.entries[i - 1] == kPump)
+            continue;
+        std::size_t next = i + 1;
+        while (next < runs.entries.size() && runs.entries[next] == kPump)
+            ++next;
+        ASSERT_TRUE(i > 0 && next < runs.entries.size());
+        EXPECT_TRUE(runs.entries[i - 1].rfind("2 ", 0) == 0 && runs.entries[next].rfind("7 ", 0) == 0)
+            << "a pump between \"" << runs.entries[i - 1] << "\" and \"" << runs.entries[next] << "\"";
+    }
+    EXPECT_GE(pumps, runCount);
+    EXPECT_TRUE(withoutPumps == single.entries)
+        << withoutPumps.size() << " events with runs, " << single.entries.size() << " one by one";
+}
+
+// A cancel from a run's handler sends the lines before the run's first Info_Sending and none
+// of the run's own: in the first run, and after several pieces.
+class LineBatchingRunCancelTest : public LineBatchingTest, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LineBatchingRunCancelTest, SendsNoneOfTheRunsLines)
+{
+    const std::size_t cancelLine = GetParam();
+    std::size_t firstOfRun = 0;
+    bool cancelled = false;
+    mail.OnMailInfo = nullptr;
+    mail.OnMailInfoLines = [&](QObject*, const EncodedLineEvents& run) {
+        // The run's first line is the one whose progress comes first when its Info_Sending
+        // came in the run before.
+        const auto line = static_cast<std::size_t>(run.progress / 57 - 1);
+        const std::size_t first = line + (run.fromProgress ? 1 : 0);
+        if (cancelled || cancelLine < first || cancelLine >= line + run.lines)
+            return;
+        firstOfRun = first;
+        cancelled = true;
+        mail.setAction(TMailAction::Cancel_SendMail);
+    };
+    RunToData();
+    Reply("354 go\r\n");
+    const std::string data = ClientData();
+    EXPECT_TRUE(WaitForDone());
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(AfterPartHeader(data) == Joined(firstOfRun) + "<closed>")
+        << "sent " << AfterPartHeader(data).size() << " bytes of the part, not " << Joined(firstOfRun).size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineBatchingRunCancelTest, testing::Values(10u, 8000u),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return "Line" + std::to_string(info.param);
+                         });
+
 // Cancelled by the line's own Info_Sending handler, or by a message that it posts, which the
 // pump before that line's bytes delivers: early in the first piece and after several.
 struct CancelCase {

@@ -50,6 +50,37 @@ TEST(EventPrinterTest, PrintsEveryEventInOrderAcrossPieces)
     std::fclose(file);
 }
 
+// Runs of line events among single events, across pieces and in runs larger than a piece:
+// each run prints the lines of its events, in its place.
+TEST(EventPrinterTest, PrintsRunsOfLineEventsInTheirPlace)
+{
+    std::string text;
+    for (int i = 0; i < 76 * 200; ++i)
+        text += static_cast<char>('A' + i % 26);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    const auto expect = [&expected](mail::SendMailInfo info, const std::string& line) {
+        AppendEventLine(expected, "info", info, mail::InfoName(info), line);
+    };
+    {
+        EventPrinter printer(file, 4096);
+        std::int64_t progress = 57;
+        for (int i = 0; i < 300; ++i) {
+            const std::size_t lines = 1 + static_cast<std::size_t>(i * 37 % 200);
+            const mail::EncodedLineEvents run{text.data(), 76, lines, progress, 57, i % 3 == 1, i % 3 == 0};
+            printer.PrintLines(run);
+            mail::ForEachLineEvent(run, expect);
+            progress += 57 * static_cast<std::int64_t>(lines);
+            printer.Print("info", mail::Info_Reply, "Info_Reply", "250 ok " + std::to_string(i));
+            expect(mail::Info_Reply, "250 ok " + std::to_string(i));
+        }
+        EXPECT_TRUE(printer.Flush());
+    }
+    EXPECT_EQ(ReadBack(file), expected);
+    std::fclose(file);
+}
+
 // More kinds of event than the printer keeps names for at once: each line keeps its own name.
 TEST(EventPrinterTest, PrintsMoreNamesThanItKeepsAtOnce)
 {

@@ -37,9 +37,9 @@ bool NeedsCare(char c)
     return IsHigh(c) || c == '\\' || c == '\r' || c == '\n';
 }
 
-// Copies the bytes from the start that need nothing, sixteen at a time where the processor has
-// SSE2, then eight; `out` may be written up to sixteen bytes past what is copied. Returns how
-// many were copied.
+} // namespace
+
+// Sixteen bytes at a time where the processor has SSE2, then eight.
 std::size_t CopyPlainRun(const char* text, std::size_t size, char* out)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -86,6 +86,8 @@ std::size_t CopyPlainRun(const char* text, std::size_t size, char* out)
         out[i] = text[i];
     return i;
 }
+
+namespace {
 
 // Writes the text in UTF-8 with backslash, CR and LF escaped; `out` has kMostPerByte bytes for
 // each byte of the text and kSlack more.

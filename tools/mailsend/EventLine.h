@@ -26,6 +26,11 @@ void AppendEventLine(std::string& out, std::string_view kind, int code, std::str
 // The line after the last event.
 inline constexpr std::string_view kDoneLine = "done\n";
 
+// Copies the bytes from the start of the text that a line shows as they are (all but backslash,
+// CR, LF and bytes above 127); `out` may be written up to sixteen bytes past what is copied.
+// Returns how many were copied.
+std::size_t CopyPlainRun(const char* text, std::size_t size, char* out);
+
 // Appends the text in UTF-8 with backslash, CR and LF escaped.
 void AppendEscapedText(std::string& out, std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "tools/mailsend/EventPrinter.h"
 
 #include "tools/mailsend/EventLine.h"
+#include "tools/mailsend/LineEventsText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +29,19 @@ EventPrinter::EventPrinter(std::FILE* stream, std::size_t pieceSize) : stream_(s
 EventPrinter::~EventPrinter()
 {
     Flush();
+}
+
+void EventPrinter::PrintLines(const mail::EncodedLineEvents& run)
+{
+    if (run.events() == 0)
+        return;
+    const std::size_t textSize = run.lines * run.lineLength;
+    const Record record{textSize, 0, kLineRun};
+    const RunRecord header{run.lineLength, run.lines, run.progress, run.bytesPerLine, run.fromProgress, run.toSending};
+    char* at = KeepRoom(sizeof record + sizeof header + textSize);
+    std::memcpy(at, &record, sizeof record);
+    std::memcpy(at + sizeof record, &header, sizeof header);
+    std::memcpy(at + sizeof record + sizeof header, run.text, textSize);
 }
 
 void EventPrinter::PrintDone()
@@ -94,11 +108,29 @@ void EventPrinter::PrintLoop()
 bool EventPrinter::PrintPiece(const Bytes& records, Bytes& lines)
 {
     lines.size = 0;
+    bool written = true;
     for (std::size_t at = 0; at < records.size;) {
+        // Written while the lines are still in the processor's cache.
+        if (lines.size >= kWriteBytes) {
+            written = written && std::fwrite(lines.data.get(), 1, lines.size, stream_) == lines.size;
+            lines.size = 0;
+        }
         Record record;
         std::memcpy(&record, records.data.get() + at, sizeof record);
-        const std::string_view text(records.data.get() + at + sizeof record, record.textSize);
-        at += sizeof record + record.textSize;
+        at += sizeof record;
+        if (record.label == kLineRun) {
+            RunRecord header;
+            std::memcpy(&header, records.data.get() + at, sizeof header);
+            const mail::EncodedLineEvents run{records.data.get() + at + sizeof header, header.lineLength, header.lines,
+                                              header.progress, header.bytesPerLine, header.fromProgress,
+                                              header.toSending};
+            at += sizeof header + record.textSize;
+            char* line = lines.Room(LineEventsRoom(run));
+            lines.size = static_cast<std::size_t>(WriteLineEvents(line, run) - lines.data.get());
+            continue;
+        }
+        const std::string_view text(records.data.get() + at, record.textSize);
+        at += record.textSize;
         if (record.label == kWholeLine) {
             std::memcpy(lines.Room(text.size()), text.data(), text.size());
             lines.size += text.size();
@@ -108,7 +140,7 @@ bool EventPrinter::PrintPiece(const Bytes& records, Bytes& lines)
         char* line = lines.Room(EventLineRoom(kind, name, text.size()));
         lines.size = static_cast<std::size_t>(WriteEventLine(line, kind, record.code, name, text) - lines.data.get());
     }
-    return std::fwrite(lines.data.get(), 1, lines.size, stream_) == lines.size;
+    return written && std::fwrite(lines.data.get(), 1, lines.size, stream_) == lines.size;
 }
 
 bool EventPrinter::Flush()

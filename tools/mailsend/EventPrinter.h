@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/Inetmail/LineEvents.h"
+
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +32,8 @@ public:
     {
         Keep(text.size(), code, LabelOf(kind, name), text);
     }
+    // The events of a run of an attachment's lines, kept as one record with the lines' text.
+    void PrintLines(const mail::EncodedLineEvents& run);
     void PrintDone();
     // Prints everything kept and flushes the stream; false when any writing failed.
     bool Flush();
@@ -53,8 +57,17 @@ private:
     struct Record {
         std::uint64_t textSize;
         std::int32_t code;
-        // Into labels_; kWholeLine for a text that is a whole line, printed as it stands.
+        // Into labels_; kWholeLine for a text that is a whole line, printed as it stands;
+        // kLineRun for a run of line events, whose RunRecord comes before the lines' text.
         std::uint32_t label;
+    };
+    struct RunRecord {
+        std::uint64_t lineLength;
+        std::uint64_t lines;
+        std::int64_t progress;
+        std::int64_t bytesPerLine;
+        bool fromProgress;
+        bool toSending;
     };
     // An event's kind and name, which records refer to by their place in labels_.
     struct Label {
@@ -67,6 +80,9 @@ private:
         }
     };
     static constexpr std::uint32_t kWholeLine = UINT32_MAX;
+    static constexpr std::uint32_t kLineRun = UINT32_MAX - 1;
+    // The lines of a piece are written in parts of about this size.
+    static constexpr std::size_t kWriteBytes = 128 * 1024;
 
     // Millions of events pass here, with a handful of names: each name's place is remembered
     // in a slot chosen by where the name lies.
@@ -96,15 +112,20 @@ private:
     void Keep(std::uint64_t textSize, std::int32_t code, std::uint32_t label, std::string_view text)
     {
         const Record record{textSize, code, label};
-        const std::size_t size = sizeof record + text.size();
+        char* at = KeepRoom(sizeof record + text.size());
+        std::memcpy(at, &record, sizeof record);
+        CopyText(at + sizeof record, text.data(), text.size());
+    }
+    // Room for a record of `size` bytes at the end of the filling piece.
+    char* KeepRoom(std::size_t size)
+    {
         // A piece is handed over before it would overflow, so that it grows only for an event
         // larger than a piece.
         if (filling_.size + size > pieceSize_ && filling_.size > 0)
             HandOver();
         char* at = filling_.Room(size);
-        std::memcpy(at, &record, sizeof record);
-        CopyText(at + sizeof record, text.data(), text.size());
         filling_.size += size;
+        return at;
     }
     void HandOver();
     void PrintLoop();

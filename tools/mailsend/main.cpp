@@ -253,6 +253,16 @@ int main(int argc, char** argv)
             }
             printer.Print("info", info, mail::InfoName(info), text);
         };
+        // A large attachment's lines come in runs of events, printed in their place.
+        if (!quiet) {
+            sender.OnMailInfoLines = [&](QObject*, const mail::EncodedLineEvents& run) {
+                if (progress) {
+                    if (const std::optional<std::int64_t> done = mail::LastProgress(run))
+                        progress->Take(mail::Info_AttachmentProgress, std::to_string(*done), Clock::now());
+                }
+                printer.PrintLines(run);
+            };
+        }
         sender.OnMailError = [&](QObject*, mail::SendMailError error, const std::string& text) {
             printer.Print("error", error, mail::ErrorName(error), text);
             const mail::TStrings& reply = sender.LastReply();
