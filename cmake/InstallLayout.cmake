@@ -14,14 +14,26 @@ file(RELATIVE_PATH GORVANE_LIBDIR_FROM_BINDIR
 file(RELATIVE_PATH GORVANE_DATADIR_FROM_BINDIR
   "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/gorvane")
 
-# A program of the package: installed in bin/, finding the project's libraries beside it.
+# CMake's own rewriting of a RUNPATH at install pads the build tree's one with ":" to make
+# room, and every empty entry is the current folder, in which anyone's libssl.so.3 would then
+# be loaded. So each file is linked with its search path whole: a library's is "$ORIGIN" in
+# both trees; a program's is the build's bin/ (a copy of it still finds the libraries) followed
+# by the installed path, which the install then sets alone, in the room that the first left.
+
+# A program of the package: installed in bin/, finding the project's libraries in the private
+# folder.
 function(gorvane_install_program target)
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${GORVANE_LIBDIR_FROM_BINDIR}")
+  set(installed "$ORIGIN/${GORVANE_LIBDIR_FROM_BINDIR}")
+  set_target_properties(${target} PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}:${installed}")
   install(TARGETS ${target} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\"
+    NEW_RPATH \"${installed}\")")
 endfunction()
 
-# A shared library of the project: in the private folder, finding its fellows beside it.
+# A shared library of the project: in the private folder, finding its fellows beside it, as it
+# does in the build tree's bin/.
 function(gorvane_install_library target)
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
   install(TARGETS ${target} LIBRARY DESTINATION "${GORVANE_INSTALL_PRIVATE_LIBDIR}")
 endfunction()

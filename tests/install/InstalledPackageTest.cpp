@@ -1,6 +1,7 @@
 // The Debian package as a user gets it: built by cpack from this build folder, unpacked into a
 // temporary root, and started from there while the build and source folders are out of reach.
 #include "tests/install/ProcessRun.h"
+#include "tests/install/RunPath.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/TempDir.h"
 
@@ -112,6 +113,25 @@ TEST_F(InstalledPackageTest, HoldsTheInstalledLayout)
         EXPECT_EQ(icon.size(), QSize(size, size));
     }
     EXPECT_EQ(ReadFile(Root() + "/usr/share/gorvane/gorvane.dat"), ReadFile(GORVANE_SOURCE_DIR "/app/gorvane.dat"));
+}
+
+// The installed copies find the project's libraries from where they lie, and nowhere else.
+TEST_F(InstalledPackageTest, FindsItsLibrariesFromItsOwnFolderOnly)
+{
+    struct Expected {
+        std::string file;
+        std::vector<std::string> entries;
+    };
+    const std::vector<std::string> fromBin = {"$ORIGIN/../lib/x86_64-linux-gnu/gorvane"};
+    const std::vector<std::string> beside = {"$ORIGIN"};
+    for (const Expected& expected : std::vector<Expected>{{"usr/bin/gorvane", fromBin}, {"usr/bin/mailsend", fromBin},
+             {kPrivateLibraries + "/libwsock32.so", beside}, {kPrivateLibraries + "/libgorvane_tls.so", beside},
+             {kPrivateLibraries + "/libgorvane_keyring.so", beside},
+             {kPrivateLibraries + "/libplatform_messages.so", beside}}) {
+        const installtest::RunPath path = installtest::RunPathOf(Root() + "/" + expected.file);
+        EXPECT_TRUE(path.found) << expected.file;
+        EXPECT_EQ(path.entries, expected.entries) << expected.file;
+    }
 }
 
 TEST_F(InstalledPackageTest, DependsOnTheLibrariesItLinksAndOnNoneOfItsOwn)

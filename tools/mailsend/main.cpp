@@ -174,11 +174,16 @@ int main(int argc, char** argv)
     }
     // A ready message completes the envelope.
     Options& options = parsed.options;
-    // TLS is made ready while the rest starts up and connects; the trust store is read only
-    // when no fingerprint is trusted in its place.
-    std::optional<net::TlsPreparation> tls;
-    if (options.security != Options::Security::None)
-        tls.emplace(net::TlsLibrary::Program(), options.trustFingerprint.empty());
+    // TLS is made ready before the rest starts up: the library and its client settings here,
+    // which is sooner done than on a thread of its own that faults libraries in beside this
+    // one; the trust store, read only when no fingerprint is trusted in its place, on a thread
+    // while the rest starts up, connects and shakes hands, as reading it takes far longer.
+    std::optional<net::TlsPreparation> trustStore;
+    if (options.security != Options::Security::None) {
+        net::TlsLibrary::Program().Prepare(false);
+        if (options.trustFingerprint.empty())
+            trustStore.emplace(net::TlsLibrary::Program(), true);
+    }
 
     tools::mailsend::SendInputs inputs;
     if (const int status = tools::mailsend::TakeInputs(options, inputs); status != 0)

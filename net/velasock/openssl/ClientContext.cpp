@@ -22,6 +22,10 @@ std::string FailureText(const char* what)
 
 ClientContext Make()
 {
+    // The system's configuration is read as always; what OpenSSL would free at exit is left to
+    // the process's end, as the library is never unloaded and a session may outlive the
+    // static objects anyway.
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr);
     ERR_clear_error();
     ClientContext made;
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
