@@ -47,6 +47,9 @@ QString BanText::Refusal(const rules::BanCheck& check)
         return tr("A Netscape rule can't hold the character %1 in its address: Netscape would read what follows as a "
                   "condition of its own, so no rule was written")
             .arg(detail);
+    case rules::BanRefusal::NetscapeBackslash:
+        return tr("A Netscape rule can't hold a backslash in its address: Netscape would read it with the character "
+                  "after it as another one, so no rule was written");
     case rules::BanRefusal::TrailingBackslash:
         return tr("Thunderbird can't read a filter for an address that ends in a backslash, so no rule was written");
     case rules::BanRefusal::SieveNeedsAddress:

@@ -144,6 +144,11 @@ BanCheck CheckBan(std::string_view typed, BanClient client)
     case BanClient::Netscape:
         if (const auto separator = ban.text_.find_first_of("),"); separator != std::string::npos)
             return Refused(BanRefusal::NetscapeSeparator, NamedCharacter(ban.text_, separator, 1));
+        // Its reader takes `\"` for a quote within the value and `\\` for one backslash, and the
+        // format has no escape of its own: the rule would read as another address, or its value
+        // would run on over the lines after it.
+        if (ban.text_.find('\\') != std::string::npos)
+            return Refused(BanRefusal::NetscapeBackslash);
         break;
     case BanClient::Thunderbird: {
         // A backslash takes the character after it as it stands, so only an odd run at the end

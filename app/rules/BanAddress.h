@@ -29,6 +29,7 @@ enum class BanRefusal {
     TooLongForPegasus,    // longer than Pegasus Mail's address field
     NotInCodePage,        // a character that a Windows-1252 rule file can't hold
     NetscapeSeparator,    // ")" or ",", which end the term of a Netscape condition
+    NetscapeBackslash,    // Netscape takes a backslash with the character after it
     TrailingBackslash,    // Thunderbird would take the closing quote as an escaped one
     SieveNeedsAddress,    // the Sieve block compares whole addresses
 };

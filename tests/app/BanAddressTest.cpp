@@ -104,6 +104,13 @@ TEST(BanAddress, RefusedForOneClient)
         {"a,b@x.org", BanClient::Netscape,
          "A Netscape rule can't hold the character \",\" (U+002C) in its address: Netscape would read what follows as "
          "a condition of its own, so no rule was written"},
+        // Netscape's reader takes a backslash with the character after it.
+        {"spam\\@x.org", BanClient::Netscape,
+         "A Netscape rule can't hold a backslash in its address: Netscape would read it with the character after it "
+         "as another one, so no rule was written"},
+        {"sp\\\\am@x.org", BanClient::Netscape,
+         "A Netscape rule can't hold a backslash in its address: Netscape would read it with the character after it "
+         "as another one, so no rule was written"},
         {"spam@x.org\\", BanClient::Thunderbird,
          "Thunderbird can't read a filter for an address that ends in a backslash, so no rule was written"},
         {"bad.example", BanClient::Sieve,
@@ -115,6 +122,10 @@ TEST(BanAddress, RefusedForOneClient)
         for (BanClient client : kAllClients) {
             // The Sieve filter takes whole addresses only, and so no domain or text of the rows.
             if (client == BanClient::Sieve && row.refusedBy != BanClient::Sieve)
+                continue;
+            // Nor does Netscape take a backslash, which Thunderbird takes where it does not end the address.
+            if (client == BanClient::Netscape && row.refusedBy != BanClient::Netscape &&
+                row.typed.find('\\') != std::string::npos)
                 continue;
             const gorvane::rules::BanCheck check = CheckBan(row.typed, client);
             if (client == row.refusedBy) {

@@ -13,12 +13,12 @@ takes it prints a line "taken HELO-NAME RECIPIENT...". Runs until its standard i
 """
 
 import asyncio
-import signal
-import socket
 import sys
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP
+
+from served import free_port, serve
 
 
 class Handler:
@@ -53,12 +53,6 @@ class AwkwardController(Controller):
         return SMTP(self.handler, **self.SMTP_kwargs)
 
 
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 def main():
     arguments = sys.argv[1:]
     behaviours = ("close-after-message", "refuse-quit", "refuse-recipients")
@@ -66,14 +60,7 @@ def main():
         sys.stderr.write(__doc__)
         return 2
     controller = AwkwardController(Handler(arguments[0], arguments[1:]), hostname="127.0.0.1", port=free_port())
-    controller.start()
-    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(0))
-    try:
-        print(controller.port, flush=True)
-        sys.stdin.buffer.read()
-    finally:
-        controller.stop()
-    return 0
+    return serve(controller)
 
 
 if __name__ == "__main__":

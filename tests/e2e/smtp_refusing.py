@@ -12,11 +12,12 @@ closes it prints a line "taken RECIPIENT..." for each message it took, and ends.
 """
 
 import email
-import signal
-import socket
 import sys
 
 from aiosmtpd.controller import Controller
+
+from served import free_port, serve
+
 
 taken = []
 
@@ -50,26 +51,9 @@ class Refuser:
         return "250 Message kept"
 
 
-def free_port():
-    # Nothing else listens in the tests' private network, so it is still free a moment later.
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 def main():
     controller = Controller(Refuser(), hostname="127.0.0.1", port=free_port())
-    controller.start()
-    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(0))
-    try:
-        print(controller.port, flush=True)
-        sys.stdin.buffer.read()
-    finally:
-        controller.stop()
-        for line in taken:
-            print(line)
-        sys.stdout.flush()
-    return 0
+    return serve(controller, taken)
 
 
 if __name__ == "__main__":

@@ -11,11 +11,11 @@ whole. Runs until its standard input closes or it is terminated.
 
 import json
 import os
-import signal
-import socket
 import sys
 
 from aiosmtpd.controller import Controller
+
+from served import free_port, serve
 
 
 class KeepMessages:
@@ -38,14 +38,6 @@ class KeepMessages:
         return "250 Message kept"
 
 
-def free_port():
-    # The port is chosen by the system and handed on; nothing else listens in the tests'
-    # private network, so it is still free a moment later.
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 def main():
     arguments = sys.argv[1:]
     port = None
@@ -56,15 +48,7 @@ def main():
         sys.stderr.write(__doc__)
         return 2
     controller = Controller(KeepMessages(arguments[0]), hostname="127.0.0.1", port=port or free_port())
-    controller.start()
-    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(0))
-    try:
-        print(controller.port, flush=True)
-        # Ends when the test closes the pipe, or dies and the pipe closes with it.
-        sys.stdin.buffer.read()
-    finally:
-        controller.stop()
-    return 0
+    return serve(controller)
 
 
 if __name__ == "__main__":

@@ -18,13 +18,13 @@ ends.
 import argparse
 import json
 import os
-import signal
-import socket
 import ssl
 import sys
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult
+
+from served import free_port, serve
 
 seen = []
 
@@ -91,13 +91,6 @@ class RecordingController(Controller):
         return RecordingSMTP(self.handler, **self.SMTP_kwargs)
 
 
-def free_port():
-    # Nothing else listens in the tests' private network, so it is still free a moment later.
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tls", choices=["none", "starttls", "implicit"], default="starttls")
@@ -127,17 +120,7 @@ def main():
         kwargs.update(tls_context=context, require_starttls=True)
     controller = RecordingController(KeepMessages(options.folder), hostname="127.0.0.1", port=free_port(),
                                      ssl_context=context if options.tls == "implicit" else None, **kwargs)
-    controller.start()
-    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(0))
-    try:
-        print(controller.port, flush=True)
-        sys.stdin.buffer.read()
-    finally:
-        controller.stop()
-        for line in seen:
-            print(line)
-        sys.stdout.flush()
-    return 0
+    return serve(controller, seen)
 
 
 if __name__ == "__main__":

@@ -214,6 +214,8 @@ TEST_F(MailsendInputTest, AnInputThatCannotBeReadOrSentEndsTheRunBeforeAnyConnec
     WriteFile(folder_ / "long.eml", "From: a@example.org\n\n" + std::string(998, 'x') + "\n" + std::string(999, 'y') + "\n");
     const char zero[] = "From: a@example.org\r\nTo: b@example.org\r\n\r\nbo\0dy\r\n";
     WriteFile(folder_ / "zero.eml", std::string(zero, sizeof zero - 1));
+    const std::string zeroText("one\ntw\0o\nthree\n", 15);
+    WriteFile(folder_ / "zero.txt", zeroText);
     const std::string large(17 * 1024 * 1024, 'a');
     const struct {
         std::vector<std::string> arguments;
@@ -238,6 +240,11 @@ TEST_F(MailsendInputTest, AnInputThatCannotBeReadOrSentEndsTheRunBeforeAnyConnec
         {{"-t"}, "From: a@example.org\nTo: b@example.org\nnot a field\n\nbody\n", 65,
          "mailsend: line 3 of the message from standard input is neither a header field nor the continuation of "
          "one\n"},
+        // What follows a zero byte would be left out of the message without a word.
+        {{"--to", "b@example.org", "--body", "zero.txt"}, "", 65,
+         "mailsend: line 2 of the message text from \"zero.txt\" holds a zero byte\n"},
+        {{"--to", "b@example.org", "--body", "-"}, zeroText, 65,
+         "mailsend: line 2 of the message text from standard input holds a zero byte\n"},
         {{"--message", "long.eml", "b@example.org"}, "", 65,
          "mailsend: line 4 of the message from \"long.eml\" is longer than 998 octets, the most a server must take\n"},
         {{"--message", "zero.eml", "b@example.org"}, "", 65,

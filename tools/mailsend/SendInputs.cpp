@@ -6,6 +6,9 @@
 #include "tools/mailsend/InputFiles.h"
 #include "tools/mailsend/ReadyMessageInput.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 #include <cstdio>
 
 namespace tools::mailsend {
@@ -15,6 +18,20 @@ int Refuse(int status, const std::string& reason)
 {
     std::fprintf(stderr, "mailsend: %s\n", reason.c_str());
     return status;
+}
+
+// The lines of a text would end short at a zero byte, and the rest would go unsent without a
+// word: such a text is refused, naming the line that holds it.
+std::string ZeroByteProblem(const std::string& content, const std::string& given)
+{
+    const std::size_t zero = content.find('\0');
+    if (zero == std::string::npos)
+        return {};
+    const std::size_t line = platform::files::SplitTextLines(content.substr(0, zero) + "x").size();
+    const std::string name = InputName(given);
+    return QCoreApplication::translate("mailsend", "line %2 of the message text from %1 holds a zero byte")
+        .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), QString::number(line))
+        .toStdString();
 }
 
 } // namespace
@@ -35,6 +52,8 @@ int TakeInputs(Options& options, SendInputs& inputs)
     } else if (options.bodyPath) {
         if (std::string problem = ReadInput(InputKind::Body, *options.bodyPath, content, tooLarge); !problem.empty())
             return Refuse(readStatus(), problem);
+        if (std::string problem = ZeroByteProblem(content, *options.bodyPath); !problem.empty())
+            return Refuse(exit_status::kBadMessage, problem);
         inputs.body = platform::files::SplitTextLines(content);
     }
     for (const std::string& given : options.attachments) {
