@@ -180,9 +180,11 @@ TEST_F(SieveCommandTest, WithoutTheRightPasswordInTheKeyringEachCommandFailsAndS
             EXPECT_EQ(run.err, "gorvane " + arguments[0] + ": " + row.reason + "\n");
             EXPECT_EQ(Stored(row.user, "rules"), kUserScript);
             if (std::string(row.user) == "erin") {
-                // Not even a connection: Dovecot logs every one, and its login's end.
+                // Not even a connection: Dovecot logs each login's end, with the user once one
+                // was tried. (Another user's session may still be logging its own end.)
                 const std::string logged = server_->Log().substr(logBefore.size());
-                EXPECT_THAT(logged, Not(HasSubstr("managesieve"))) << logged;
+                EXPECT_THAT(logged, Not(HasSubstr("user=<erin>"))) << logged;
+                EXPECT_THAT(logged, Not(HasSubstr("no auth attempts"))) << logged;
             }
         }
     }
