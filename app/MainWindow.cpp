@@ -319,10 +319,7 @@ void TfrmMain::btnIgnoreClick()
 void TfrmMain::btnBansClick()
 {
     TfrmBans::SieveAccess access;
-    access.prepare = [this](mail::sieve::ManageSieve& sieve) {
-        PrepareSieveSession(sieve);
-        return true;
-    };
+    access.prepare = [this](mail::sieve::ManageSieve& sieve) { return PrepareSieveSession(sieve); };
     access.trust = [this](const net::CertificateInfo& certificate) {
         return TrustCertificateOf(settings_.SieveServer, settings_.SievePort, certificate);
     };

@@ -101,8 +101,9 @@ private:
     void SetupSieveFilter1();
     void AddSieveRule(const rules::BanAddress& ban);
     void StartSieveBan();
-    // The server, the login and the trusted certificate of the settings, on a Sieve session.
-    void PrepareSieveSession(mail::sieve::ManageSieve& sieve);
+    // The server, the login and the trusted certificate of the settings, on a Sieve session;
+    // false when there is no password to log in with (the user declined to type one).
+    bool PrepareSieveSession(mail::sieve::ManageSieve& sieve);
     void SieveFilter1Error(int error, const std::string& text);
     void SieveFilter1Done();
 

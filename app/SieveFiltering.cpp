@@ -9,6 +9,7 @@
 #include "app/options/OptionsDialog.h"
 #include "app/options/SieveDialog.h"
 #include "mail/ManageSieve/ManageSieve.h"
+#include "platform/secrets/Wipe.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 
@@ -53,20 +54,31 @@ void TfrmMain::AddSieveRule(const rules::BanAddress& ban)
         StartSieveBan();
 }
 
-void TfrmMain::PrepareSieveSession(mail::sieve::ManageSieve& sieve)
+bool TfrmMain::PrepareSieveSession(mail::sieve::ManageSieve& sieve)
 {
     const std::string& server = settings_.SieveServer;
     const std::uint16_t port = settings_.SievePort;
-    ban::PrepareSieveBan(sieve, settings_,
-                         Options()->PasswordFor(options::SieveKeyringServer(server, port), settings_.SieveUser),
-                         Options()->TrustedFingerprint(server, port));
+    std::string password = Options()->PasswordFor(options::SieveKeyringServer(server, port), settings_.SieveUser);
+    const platform::secrets::WipeOnExit wipe(password);
+    // A login without one is only a failed attempt that the server holds against the user.
+    if (password.empty())
+        return false;
+    ban::PrepareSieveBan(sieve, settings_, password, Options()->TrustedFingerprint(server, port));
+    return true;
 }
 
 void TfrmMain::StartSieveBan()
 {
     sieveFailed_ = false;
     sieveRetry_ = false;
-    PrepareSieveSession(*SieveFilter1);
+    if (!PrepareSieveSession(*SieveFilter1)) {
+        // No password given: this ban goes no further, and the next asks again.
+        sieveBans_.pop_front();
+        SetCaption(sieveBans_.empty() ? captions::kTitle : captions::kAddingFilter);
+        if (!sieveBans_.empty())
+            StartSieveBan();
+        return;
+    }
     SieveFilter1->Ban({sieveBans_.front()});
     // An address refused before any session: it ends here, its box shown.
     if (!SieveFilter1->Busy())

@@ -185,8 +185,11 @@ void TfrmBans::StartSieve(const std::function<void(mail::sieve::ManageSieve&)>& 
 {
     if (const QString missing = ban::SieveSettingsMissing(settings_); !missing.isEmpty())
         throw platform::Error(missing.toStdString());
-    if (!access_.prepare || !access_.prepare(*sieve_))
+    if (!access_.prepare || !access_.prepare(*sieve_)) {
+        unbanning_.clear();
+        lblStatus->setText(tr("Without a password nothing was sent to the server."));
         return;
+    }
     request_ = request;
     sieveFailed_ = false;
     sieveRetry_ = false;

@@ -7,7 +7,9 @@
 #include "app/options/StoredSettings.h"
 #include "mail/ManageSieve/ManageSieve.h"
 #include "platform/error/Error.h"
+#include "platform/secrets/Wipe.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <optional>
 
@@ -17,6 +19,14 @@ namespace {
 // As in the window: the shortest wait a mail client must give a server's reply.
 constexpr std::int32_t kReplyLimitSeconds = 5 * 60;
 
+QString NoPasswordText(const std::string& user, const std::string& server)
+{
+    return QCoreApplication::translate("SieveSession", "No password for %1 at %2 was found in the desktop keyring, so "
+                                                       "nothing was sent to the server. Type it once in Options, "
+                                                       "Sieve..., which keeps it there")
+        .arg(QString::fromStdString(user), QString::fromStdString(server));
+}
+
 } // namespace
 
 SieveOutcome RunSieveSession(const SettingsSnapshot& settings, const std::shared_ptr<platform::registry::Store>& store,
@@ -25,10 +35,16 @@ SieveOutcome RunSieveSession(const SettingsSnapshot& settings, const std::shared
     if (const QString missing = SieveSettingsMissing(settings); !missing.isEmpty())
         throw platform::Error(missing.toStdString());
     options::PasswordKeeper passwords(options::DesktopKeyring(), nullptr);
+    const std::string keyringServer = options::SieveKeyringServer(settings.SieveServer, settings.SievePort);
+    std::string password = passwords.Find(keyringServer, settings.SieveUser);
+    const platform::secrets::WipeOnExit wipe(password);
+    // The server is not even asked: a login with no password is a failed attempt that it holds
+    // against the user, and there is no one here to type one.
+    if (password.empty())
+        throw platform::Error(NoPasswordText(settings.SieveUser, keyringServer).toStdString());
     mail::sieve::ManageSieve sieve;
     sieve.setTimeoutReply(kReplyLimitSeconds);
-    PrepareSieveBan(sieve, settings,
-                    passwords.Find(options::SieveKeyringServer(settings.SieveServer, settings.SievePort), settings.SieveUser),
+    PrepareSieveBan(sieve, settings, password,
                     options::TrustedFingerprint(store, settings.SieveServer, settings.SievePort));
     SieveOutcome outcome;
     std::optional<std::string> failure;

@@ -3,6 +3,7 @@
 // real server are the Dovecot tests'.)
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "app/ban/BansWindow.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/PasswordKeeper.h"
 #include "app/options/SieveDialog.h"
@@ -14,8 +15,10 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/MemoryKeyring.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -130,6 +133,37 @@ TEST_F(SieveSettingsTest, RejectWithoutAServerAsksForOneAndStartsNoSession)
     EXPECT_FALSE(Main().SieveFilter1->Busy());
     EXPECT_EQ(Main().PendingSieveBans(), 0u);
     EXPECT_EQ(Main().Caption(), "Gorvane v1.0");
+}
+
+// The keyring holds no password and none is typed: neither "Reject!" nor the Bans window starts
+// a session, which would log in with an empty one.
+TEST_F(SieveSettingsTest, WithoutAPasswordNoSessionStarts)
+{
+    WriteStoredOptions("\"edSieveServer_Text\"=\"127.0.0.1\"\r\n\"edSievePort_Text\"=\"1\"\r\n"
+                       "\"edSieveUser_Text\"=\"me\"\r\n");
+    Start();
+    Main().cmbClient->setCurrentText(gorvane::TfrmMain::kSieveClient);
+    for (const char* address : {"spam@example.org", "other@example.org"}) {
+        Main().edEmail->setText(address);
+        Main().btnIgnore->click();
+        EXPECT_FALSE(Main().SieveFilter1->Busy()) << address;
+        EXPECT_EQ(Main().PendingSieveBans(), 0u) << address;
+        EXPECT_EQ(Main().Caption(), "Gorvane v1.0") << address;
+    }
+
+    bool busy = true;
+    std::string status;
+    QTimer::singleShot(0, [&] {
+        auto* bans = qobject_cast<gorvane::TfrmBans*>(QApplication::activeModalWidget());
+        ASSERT_NE(bans, nullptr);
+        busy = bans->Busy();
+        status = bans->lblStatus->text().toStdString();
+        bans->btnClose->click();
+    });
+    Main().btnBans->click();
+    EXPECT_FALSE(busy);
+    EXPECT_EQ(status, "Without a password nothing was sent to the server.");
+    EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes()[0].text;
 }
 
 TEST_F(SieveSettingsTest, AServerThatCannotBeReachedShowsItsBoxAndSendsNoNotice)
