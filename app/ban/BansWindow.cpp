@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace gorvane {
 namespace {
@@ -93,6 +94,12 @@ TfrmBans::TfrmBans(QWidget* parent, rules::BanClient client, const SettingsSnaps
     if (client_ == rules::BanClient::Sieve) {
         sieve_ = new mail::sieve::ManageSieve(this);
         sieve_->setTimeoutReply(kReplyLimitSeconds);
+        sieve_->OnInfo = [this](QObject*, mail::sieve::SieveInfo info, const std::string& text) {
+            if (info == mail::sieve::SieveInfo::NotBanned)
+                notBanned_ = text;
+            else if (info == mail::sieve::SieveInfo::NoActiveScript)
+                noActiveScript_ = true;
+        };
         sieve_->OnError = [this](QObject*, mail::sieve::SieveError error, const std::string& text) {
             RunGuarded([&] { SieveError(static_cast<int>(error), text); });
         };
@@ -170,6 +177,8 @@ void TfrmBans::Remove(const std::vector<std::string>& addresses)
 {
     if (client_ == rules::BanClient::Sieve) {
         unbanning_ = addresses;
+        notBanned_.clear();
+        noActiveScript_ = false;
         lblStatus->setText(tr("Taking the bans out on the server..."));
         // The list is read again once the server has stored the script.
         StartSieve([addresses](mail::sieve::ManageSieve& sieve) { sieve.Unban(addresses); });
@@ -208,8 +217,9 @@ void TfrmBans::SieveError(int error, const std::string& text)
         return;
     }
     sieveFailed_ = true;
-    lblStatus->setText(unbanning_.empty() ? tr("The server's bans could not be read.")
-                                          : tr("The bans were not taken out on the server."));
+    const bool unbanning = sieve_->CurrentAction() == mail::sieve::ManageSieve::Action::Unban;
+    lblStatus->setText(unbanning ? tr("The bans were not taken out on the server.")
+                                 : tr("The server's bans could not be read."));
     const notify::SendErrorBox& box = notify::SieveErrorBoxFor(code);
     platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), box.caption,
                                   platform::ui::MessageIcon::Stop});
@@ -227,14 +237,33 @@ void TfrmBans::SieveDone()
         return;
     }
     if (sieve_->CurrentAction() == mail::sieve::ManageSieve::Action::Unban) {
-        lblStatus->setText(ban::SieveUnbannedLine(unbanning_) + '.');
+        // What was taken out is told from the list the server holds afterwards.
         StartSieve([](mail::sieve::ManageSieve& sieve) { sieve.ListBans(); });
-        unbanning_.clear();
         return;
     }
-    if (lblStatus->text() == tr("Reading the bans on the server..."))
+    const std::vector<std::string>& banned = sieve_->Banned();
+    if (!unbanning_.empty()) {
+        // The client names the addresses it found no ban for as "a, b".
+        const QStringList notThere = QString::fromStdString(notBanned_).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        std::vector<std::string> takenOut;
+        for (const std::string& address : unbanning_) {
+            if (std::find(banned.begin(), banned.end(), address) == banned.end() &&
+                !notThere.contains(QString::fromStdString(address)))
+                takenOut.push_back(address);
+        }
+        QStringList told;
+        if (!takenOut.empty())
+            told << ban::SieveUnbannedLine(takenOut) + '.';
+        if (!notBanned_.empty())
+            told << ban::NotBannedText(notBanned_, client_) + '.';
+        if (noActiveScript_)
+            told << ban::NoActiveScriptText(settings_.SieveUser) + '.';
+        lblStatus->setText(told.join(' '));
+        unbanning_.clear();
+    } else if (lblStatus->text() == tr("Reading the bans on the server...")) {
         lblStatus->clear();
-    Show(sieve_->Banned());
+    }
+    Show(banned);
 }
 
 } // namespace gorvane

@@ -66,6 +66,9 @@ private:
     // What the running sessions were asked: the same requests again once a certificate is trusted.
     std::function<void(mail::sieve::ManageSieve&)> request_;
     std::vector<std::string> unbanning_;
+    // What the server said of an Unban: addresses its block did not hold, and no active script.
+    std::string notBanned_;
+    bool noActiveScript_ = false;
     bool sieveFailed_ = false;
     bool sieveRetry_ = false;
 };

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -42,7 +43,8 @@ constexpr std::chrono::seconds kSessionLimit{60};
 e2e::DovecotEnvironment* const dovecot = static_cast<e2e::DovecotEnvironment*>(testing::AddGlobalTestEnvironment(
     new e2e::DovecotEnvironment({{"alice", "alice's secret", {}},
                                  {"bob", "bob's secret", {}},
-                                 {"carol", "carol's secret", {}}})));
+                                 {"carol", "carol's secret", {}},
+                                 {"dave", "dave's secret", {}}})));
 
 std::string Message(const std::string& from, const std::string& subject = "hello")
 {
@@ -100,6 +102,12 @@ protected:
     // Bans through the ManageSieve client itself, as "Reject!" does.
     void Ban(const std::string& user, const std::string& password, const std::string& address)
     {
+        Session(user, password, [&address](ManageSieve& client) { client.Ban({address}); });
+    }
+
+    // One session of the ManageSieve client of the test's own, run to its end.
+    void Session(const std::string& user, const std::string& password, const std::function<void(ManageSieve&)>& start)
+    {
         ManageSieve client;
         client.setServer("localhost");
         client.setSecurity(mail::TSecurity::StartTls);
@@ -109,7 +117,7 @@ protected:
         bool done = false;
         client.OnError = [&](QObject*, mail::sieve::SieveError, const std::string& text) { errors.push_back(text); };
         client.OnDone = [&](QObject*) { done = true; };
-        client.Ban({address});
+        start(client);
         ASSERT_TRUE(testsupport::RunUntil([&] { return done; }, kSessionLimit)) << server_->Log();
         ASSERT_THAT(errors, IsEmpty());
     }
@@ -185,6 +193,24 @@ TEST_F(SieveBansWindowTest, RemoveTakesEachBanOutOnTheServerAndTheLastGivesTheUs
     bans = Open("alice", "alice's secret");
     EXPECT_THAT(bans->Listed(), IsEmpty());
     EXPECT_EQ(bans->lblStatus->text().toStdString(), "Gorvane has banned no sender there.");
+}
+
+// A ban that another program took out while the window was open: Remove says so, and the list
+// shows what the server holds.
+TEST_F(SieveBansWindowTest, ABanTakenOutMeanwhileIsSaidNotToBeThere)
+{
+    server_->PlaceScript("dave", "rules", kUserScript, true);
+    Ban("dave", "dave's secret", "spam@bad.example");
+    Ban("dave", "dave's secret", "other@bad.example");
+    std::unique_ptr<TfrmBans> bans = Open("dave", "dave's secret");
+    ASSERT_THAT(bans->Listed(), ElementsAre("spam@bad.example", "other@bad.example"));
+    Session("dave", "dave's secret", [](ManageSieve& client) { client.Unban({"spam@bad.example"}); });
+
+    Remove(*bans, "spam@bad.example", platform::ui::mrYes);
+    EXPECT_THAT(bans->Listed(), ElementsAre("other@bad.example"));
+    EXPECT_EQ(bans->lblStatus->text().toStdString(),
+              "spam@bad.example is not banned in Sieve filter on the server: no rule of Gorvane's there names it.");
+    EXPECT_EQ(boxes_.boxes().size(), 1u) << boxes_.boxes().back().text;
 }
 
 TEST_F(SieveBansWindowTest, AWrongPasswordIsShownInTheServersWordsAndNothingIsListed)
