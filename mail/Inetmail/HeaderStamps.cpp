@@ -50,6 +50,11 @@ std::string FormatDateTime(const QDateTime& time)
     return text;
 }
 
+std::string DateNow()
+{
+    return FormatDateTime(QDateTime::currentDateTime());
+}
+
 std::string MailboxDomain(std::string_view mailbox)
 {
     const std::size_t at = mailbox.rfind('@');

@@ -9,8 +9,6 @@
 #include "mime/HeaderWord.h"
 #include "mime/QuotedPrintable.h"
 
-#include <QDateTime>
-
 namespace mail {
 namespace {
 
@@ -95,7 +93,7 @@ bool SendMail::WriteHeader(const std::string& body)
         SendLine(fromHead + " " + fromAddress);
     else
         SendLines(mime::FoldHeader(fromHead, mime::NamedMailbox(FFROM_Name, fromAddress, fromHead.size(), 0), ""));
-    SendLine("Date: " + FormatDateTime(QDateTime::currentDateTime()));
+    SendLine("Date: " + DateNow());
     SendLine("Message-ID: " + MakeMessageId(MessageIdDomain()));
     if (!WriteAddressField("To: ", FListTo) || !WriteAddressField("cc: ", FListcc))
         return false;

@@ -4,8 +4,6 @@
 #include "mail/Inetmail/HeaderStamps.h"
 #include "mail/Inetmail/SendMail.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 
 namespace mail {
@@ -63,7 +61,7 @@ void SendMail::WriteReadyMessage()
             addLine(lines[field.firstLine + i]);
     }
     if (!FindField(ReadyParts, "Date"))
-        addLine("Date: " + FormatDateTime(QDateTime::currentDateTime()));
+        addLine("Date: " + DateNow());
     if (!FindField(ReadyParts, "Message-ID"))
         addLine("Message-ID: " + MakeMessageId(MessageIdDomain()));
     addLine("");
