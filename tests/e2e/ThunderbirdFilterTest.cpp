@@ -153,6 +153,8 @@ TEST_F(ThunderbirdFilterTest, ThunderbirdRunsTheBanAsListedAndNoneAfterItIsTaken
     ASSERT_EQ(thunderbird_->Quit(), "");
     ASSERT_TRUE(fs::exists(thunderbird_->AccountFolder() + "/INBOX.msf")) << thunderbird_->Log();
     const std::string filterFile = thunderbird_->AccountFolder() + "/msgFilterRules.dat";
+    const bool hadFilters = fs::exists(filterFile);
+    const std::string beforeBan = hadFilters ? testsupport::ReadFile(filterFile) : "";
 
     const Gorvane gorvane(folder_, thunderbird_->AccountFolder());
     const Ran ban = gorvane("ban", "spam@example.org");
@@ -166,7 +168,8 @@ TEST_F(ThunderbirdFilterTest, ThunderbirdRunsTheBanAsListedAndNoneAfterItIsTaken
     // Thunderbird would write its own list over it when it ends.
     const Ran whileRunning = gorvane("ban", "other@example.org");
     EXPECT_NE(whileRunning.exitCode, 0);
-    EXPECT_NE(whileRunning.err.find("Close Thunderbird first."), std::string::npos) << whileRunning.err;
+    EXPECT_EQ(whileRunning.err, "gorvane ban: Close Thunderbird first. It writes its filters anew when it ends, and "
+                                "would leave out a filter added while it runs.\n");
     EXPECT_EQ(testsupport::ReadFile(filterFile), banned);
     ASSERT_EQ(thunderbird_->Quit(), "");
 
@@ -181,15 +184,21 @@ TEST_F(ThunderbirdFilterTest, ThunderbirdRunsTheBanAsListedAndNoneAfterItIsTaken
     const Ran unban = gorvane("unban", "spam@example.org");
     ASSERT_EQ(unban.exitCode, 0) << unban.err;
     EXPECT_EQ(gorvane("bans").out, "");
+    ASSERT_EQ(fs::exists(filterFile), hadFilters);
+    if (hadFilters) {
+        EXPECT_EQ(testsupport::ReadFile(filterFile), beforeBan);
+    }
     ASSERT_EQ(dovecot_.Deliver("alice", Message("spam@example.org", "second-spam@example.org")), "");
 
     // Without a filter nothing is left for Thunderbird to do once it has fetched the mail.
     const QJsonValue withoutBan = FetchAndReadFilters([] { return true; });
     ASSERT_EQ(thunderbird_->Quit(), "");
     EXPECT_EQ(Filters(withoutBan), std::vector<std::string>{});
-    const QJsonArray senders = withoutBan.toObject().value("inbox").toArray();
-    EXPECT_TRUE(senders.contains(QJsonValue("spam@example.org")) || senders.contains(QJsonValue("<spam@example.org>")))
-        << QJsonDocument(senders).toJson().toStdString();
+    std::vector<std::string> senders;
+    for (const QJsonValue& sender : withoutBan.toObject().value("inbox").toArray())
+        senders.push_back(sender.toString().toStdString());
+    std::sort(senders.begin(), senders.end());
+    EXPECT_EQ(senders, (std::vector<std::string>{"<friend@example.org>", "<spam@example.org>"}));
     EXPECT_EQ(Ids(dovecot_.Inbox("alice")),
               (std::vector<std::string>{"friend@example.org", "second-spam@example.org"}));
     EXPECT_EQ(Ids(dovecot_.Mailbox("alice", "Trash")), std::vector<std::string>{"first-spam@example.org"});

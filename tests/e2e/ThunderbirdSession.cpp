@@ -17,11 +17,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kThunderbird = "/usr/bin/thunderbird";
-// Starting takes Thunderbird some seconds, a script that waits on the server some more; the
-// driver's own watchdog ends a hung session within five minutes.
-constexpr int kStartMilliseconds = 120000;
-constexpr int kScriptMilliseconds = 150000;
-constexpr int kQuitMilliseconds = 90000;
+// Starting takes Thunderbird some seconds, a script that waits on the server some more. Each
+// bound is a little longer than the driver's own for the same step, so that the driver says
+// what hung; its watchdog ends a hung session within four minutes.
+constexpr int kStartMilliseconds = 100000;
+constexpr int kScriptMilliseconds = 130000;
+constexpr int kQuitMilliseconds = 70000;
 
 std::string Script(const std::string& name)
 {
