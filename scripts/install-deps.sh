@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   postfix
   dovecot-core dovecot-imapd dovecot-managesieved dovecot-sieve
+  thunderbird  # a test peer: the real client reads and runs the filters Gorvane writes
   iproute2 util-linux
 )
 

@@ -45,13 +45,21 @@ bool GiveToMailUser(const std::string& path)
     return all;
 }
 
-std::string Configuration(const std::string& folder, const std::string& certificate, const std::string& key)
+std::string Configuration(const std::string& folder, const std::string& certificate, const std::string& key,
+                          bool imap)
 {
+    const std::string imapService =
+        imap ? "service imap-login {\n  inet_listener imap {\n    address = 127.0.0.1\n    port = " +
+                   std::to_string(DovecotServer::kImapPort) +
+                   "\n  }\n  inet_listener imaps {\n    port = 0\n  }\n}\n"
+                   "namespace inbox {\n  inbox = yes\n  mailbox Trash {\n    auto = create\n"
+                   "    special_use = \\Trash\n  }\n}\n"
+             : "";
     return "base_dir = " + folder + "/run\n"
            "state_dir = " + folder + "/state\n"
            "log_path = " + folder + "/dovecot.log\n"
            "instance_name = gorvane-test\n"
-           "protocols = sieve\n"
+           "protocols = sieve" + std::string(imap ? " imap" : "") + "\n"
            "listen = 127.0.0.1\n"
            "ssl = required\n"
            "ssl_cert = <" + certificate + "\n"
@@ -63,6 +71,7 @@ std::string Configuration(const std::string& folder, const std::string& certific
            "userdb {\n  driver = passwd-file\n  args = " + folder + "/passwd\n}\n"
            "service managesieve-login {\n  inet_listener sieve {\n    address = 127.0.0.1\n    port = " +
            std::to_string(DovecotServer::kPort) + "\n  }\n}\n"
+           + imapService +
            "service anvil {\n  chroot =\n}\n"
            "postmaster_address = postmaster@example.org\n"
            "protocol lda {\n  mail_plugins = $mail_plugins sieve\n}\n"
@@ -113,20 +122,27 @@ std::string DovecotServer::Start(const std::string& folder, const std::string& c
                   "::" + fields + "\n";
     }
     Write(folder + "/passwd", passwd);
-    Write(folder + "/dovecot.conf", Configuration(folder, certificate, key));
+    Write(folder + "/dovecot.conf", Configuration(folder, certificate, key, imap_));
     const Finished start = RunToEnd(kDovecot, {"-c", folder + "/dovecot.conf"});
     if (start.status != 0)
         return "dovecot failed to start: " + start.out + start.err + Log();
     running_ = true;
-    for (int i = 0; i < 100; ++i) {
-        const int probe = testsupport::ConnectLoopback(kPort);
-        if (probe >= 0) {
-            testsupport::CloseDescriptor(probe);
-            return {};
+    std::vector<std::uint16_t> ports{kPort};
+    if (imap_)
+        ports.push_back(kImapPort);
+    for (std::uint16_t port : ports) {
+        for (int i = 0;; ++i) {
+            const int probe = testsupport::ConnectLoopback(port);
+            if (probe >= 0) {
+                testsupport::CloseDescriptor(probe);
+                break;
+            }
+            if (i == 100)
+                return "dovecot never listened on port " + std::to_string(port) + ": " + Log();
+            QThread::msleep(100);
         }
-        QThread::msleep(100);
     }
-    return "dovecot never listened on port " + std::to_string(kPort) + ": " + Log();
+    return {};
 }
 
 void DovecotServer::Stop()
@@ -215,10 +231,17 @@ std::string DovecotServer::Deliver(const std::string& user, const std::string& m
 
 std::vector<std::string> DovecotServer::Inbox(const std::string& user) const
 {
+    return Mailbox(user, "INBOX");
+}
+
+std::vector<std::string> DovecotServer::Mailbox(const std::string& user, const std::string& mailbox) const
+{
+    // Maildir++ keeps the inbox in the Maildir itself and every other mailbox in ".NAME" there.
+    const std::string folder = Home(user) + "/Maildir" + (mailbox == "INBOX" ? "" : "/." + mailbox);
     std::vector<std::string> messages;
-    for (const char* part : {"/Maildir/new", "/Maildir/cur"}) {
+    for (const char* part : {"/new", "/cur"}) {
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(Home(user) + part, error))
+        for (const auto& entry : fs::directory_iterator(folder + part, error))
             messages.push_back(Read(entry.path()));
     }
     return messages;

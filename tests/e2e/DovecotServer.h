@@ -9,11 +9,14 @@
 // required, users from a passwd file, each user's scripts in a folder under their home; and
 // Pigeonhole's sieve-test to judge what a stored script does with a message, sievec to judge
 // whether it compiles, and Dovecot's local delivery to run the user's active script on mail.
+// When asked, it serves IMAP too, for a mail client of the test's own: a login in plain text
+// (the loopback counts as secure) and a Trash that is made when first asked for.
 namespace e2e {
 
 class DovecotServer {
 public:
     static constexpr std::uint16_t kPort = 4190;
+    static constexpr std::uint16_t kImapPort = 143;
 
     struct User {
         std::string name;
@@ -27,6 +30,9 @@ public:
     static std::string WhyItCannotRun();
 
     ~DovecotServer();
+
+    // Serves IMAP on kImapPort as well, from the next Start.
+    void ServeImap() { imap_ = true; }
 
     // Writes the configuration under `folder` (which must not exist yet) with a certificate and
     // key in PEM files, starts the instance and waits until it listens. Empty on success.
@@ -53,6 +59,8 @@ public:
     std::string Deliver(const std::string& user, const std::string& message) const;
     // The messages the user's inbox holds, in no particular order.
     std::vector<std::string> Inbox(const std::string& user) const;
+    // The same for another of the user's mailboxes ("Trash").
+    std::vector<std::string> Mailbox(const std::string& user, const std::string& mailbox) const;
 
     std::string Log() const;
 
@@ -60,6 +68,7 @@ private:
     std::string Home(const std::string& user) const { return folder_ + "/home/" + user; }
 
     std::string folder_;
+    bool imap_ = false;
     bool running_ = false;
 };
 
