@@ -1,5 +1,7 @@
 #include "tests/app/AppFixture.h"
 
+#include "app/MainWindow.h"
+#include "app/Program.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Application.h"
 
@@ -17,6 +19,14 @@ AppFixture::AppFixture() : config_("XDG_CONFIG_HOME", folder_ / "config"), home_
 AppFixture::~AppFixture()
 {
     platform::ui::Application::ClearTerminated();
+}
+
+std::unique_ptr<gorvane::Program> AppFixture::Start()
+{
+    auto program = std::make_unique<gorvane::Program>();
+    EXPECT_TRUE(program->Started());
+    program->MainWindow()->show();
+    return program;
 }
 
 void AppFixture::WriteStoredOptions(std::string_view valueLines)

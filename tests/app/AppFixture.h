@@ -6,8 +6,13 @@
 #include "tests/support/WinePrefix.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace gorvane {
+class Program;
+}
 
 namespace testsupport {
 
@@ -21,6 +26,9 @@ protected:
 
     std::string NotificationFile() const { return folder_ / "gorvane.dat"; }
     std::string StoreFile() const { return folder_ / "config/gorvane/HKEY_CURRENT_USER.reg"; }
+
+    // Starts the program as far as its first showing, which loads and stores the options.
+    static std::unique_ptr<gorvane::Program> Start();
 
     // Writes the settings store: the Options key with these value lines ("name"=data).
     void WriteStoredOptions(std::string_view valueLines);

@@ -26,14 +26,6 @@ using testsupport::WriteFile;
 
 class BansWindowTest : public testsupport::AppFixture {
 protected:
-    std::unique_ptr<Program> Start()
-    {
-        auto program = std::make_unique<Program>();
-        EXPECT_TRUE(program->Started());
-        program->MainWindow()->show();
-        return program;
-    }
-
     // Bans the address as Reject! does, with notices off.
     void Reject(gorvane::TfrmMain& main, int client, const std::string& address)
     {

@@ -36,15 +36,6 @@ using testsupport::WriteFile;
 
 class MainWindowTest : public testsupport::AppFixture {
 protected:
-    // Starts the program as far as its first showing, which loads and stores the options.
-    std::unique_ptr<Program> Start()
-    {
-        auto program = std::make_unique<Program>();
-        EXPECT_TRUE(program->Started());
-        program->MainWindow()->show();
-        return program;
-    }
-
     // Shows the options modally; `edit` runs inside the showing and ends it.
     void InOptions(Program& program, std::function<void(gorvane::TfrmOptions&)> edit)
     {

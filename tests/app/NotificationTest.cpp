@@ -60,10 +60,8 @@ protected:
         WriteStoredOptions(std::string("\"cbNotify_Checked\"=\"") + (notify ? "True" : "False") +
                            "\"\r\n\"edServer_Text\"=\"" + server +
                            "\"\r\n\"edName_Text\"=\"Me\"\r\n\"edRAddress_Text\"=\"me@example.org\"\r\n");
-        program_ = std::make_unique<Program>();
-        EXPECT_TRUE(program_->Started());
+        program_ = AppFixture::Start();
         TfrmMain& main = *program_->MainWindow();
-        main.show();
         QObject::connect(&main, &QWidget::windowTitleChanged,
                          [this](const QString& title) { captions_.push_back(title.toStdString()); });
         return main;

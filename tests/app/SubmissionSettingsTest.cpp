@@ -44,9 +44,7 @@ protected:
 
     Program& Start()
     {
-        program_ = std::make_unique<Program>();
-        EXPECT_TRUE(program_->Started());
-        program_->MainWindow()->show();
+        program_ = AppFixture::Start();
         return *program_;
     }
 

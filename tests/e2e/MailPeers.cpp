@@ -21,16 +21,11 @@ QStringList ToArguments(const std::vector<std::string>& arguments)
     return list;
 }
 
-} // namespace
-
-Finished RunToEnd(const std::string& program, const std::vector<std::string>& arguments,
-                  const QProcessEnvironment& environment)
+// The wait is a watchdog: a run that blocks fails instead of hanging.
+Finished WaitForEnd(QProcess& process, const std::string& program)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromStdString(program), ToArguments(arguments));
     Finished result;
-    if (!process.waitForStarted() || !process.waitForFinished(kWaitMilliseconds)) {
+    if (!process.waitForFinished(kWaitMilliseconds)) {
         process.kill();
         process.waitForFinished();
         result.err = program + " did not run to its end";
@@ -41,6 +36,38 @@ Finished RunToEnd(const std::string& program, const std::vector<std::string>& ar
     result.out = process.readAllStandardOutput().toStdString();
     result.err = process.readAllStandardError().toStdString();
     return result;
+}
+
+} // namespace
+
+Finished RunToEnd(const std::string& program, const std::vector<std::string>& arguments,
+                  const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(program), ToArguments(arguments));
+    if (!process.waitForStarted()) {
+        Finished result;
+        result.err = program + " did not run to its end";
+        return result;
+    }
+    return WaitForEnd(process, program);
+}
+
+Finished RunWithInput(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& input, const std::string& folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder));
+    process.start(QString::fromStdString(program), ToArguments(arguments));
+    if (!process.waitForStarted()) {
+        Finished result;
+        result.err = program + " did not start";
+        return result;
+    }
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    return WaitForEnd(process, program);
 }
 
 SmtpSink::~SmtpSink()

@@ -25,6 +25,10 @@ struct Finished {
 // Runs a program to its end, or kills it when it runs past the wait.
 Finished RunToEnd(const std::string& program, const std::vector<std::string>& arguments,
                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// Runs a program in `folder` with `input` on its standard input, a pipe that is closed once it
+// is written (at once when there is no input).
+Finished RunWithInput(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& input, const std::string& folder);
 
 // An aiosmtpd server on 127.0.0.1 that keeps each message as message-N.eml and its envelope as
 // message-N.json in a folder.

@@ -1,5 +1,6 @@
 // The real program, started as its own process: its first start stores the options' defaults,
 // and its command line answers before any window.
+#include "tests/e2e/WithoutDisplay.h"
 #include "tests/support/TempDir.h"
 
 #include <QProcess>
@@ -84,28 +85,11 @@ TEST(ProgramStart, StartedFromAFolderNamedInAnyScriptFindsItsNoticeFile)
     EXPECT_NE(store.find("\"edPegasus_Text\"=\"C:\\\\PMAIL\"\r\n"), std::string::npos) << store;
 }
 
-struct Finished {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Finished = e2e::Ran;
 
-// Runs the program to its end. Without a display, so that only an answer given before the
-// application exists can come back at all.
 Finished RunWithoutDisplay(const QStringList& arguments, const testsupport::TempDir& home)
 {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(name);
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home / "config"));
-    environment.insert("WINEPREFIX", QString::fromStdString(home / "wine"));
-    environment.insert("HOME", QString::fromStdString(home / "home"));
-    program.setProcessEnvironment(environment);
-    program.start(GORVANE_PROGRAM, arguments);
-    EXPECT_TRUE(program.waitForFinished(30000));
-    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-            program.readAllStandardOutput().toStdString(), program.readAllStandardError().toStdString()};
+    return e2e::RunWithoutDisplay(GORVANE_PROGRAM, arguments, home, 30000);
 }
 
 TEST(ProgramStart, HelpAndVersionPrintAndEndWithoutAWindow)

@@ -4,14 +4,13 @@
 #include "tests/e2e/DovecotServer.h"
 #include "tests/e2e/TestCertificates.h"
 #include "tests/e2e/ThunderbirdSession.h"
+#include "tests/e2e/WithoutDisplay.h"
 #include "tests/support/TempDir.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -24,15 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::DovecotServer;
+using e2e::Ran;
 using e2e::ThunderbirdSession;
 
 constexpr const char* kPassword = "alice's secret";
-
-struct Ran {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 // The program without a display, from settings whose Thunderbird folder is `account`.
 class Gorvane {
@@ -50,18 +44,7 @@ public:
         if (!address.isEmpty())
             arguments << address;
         arguments << "--client" << "thunderbird";
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(name);
-        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home_ / "config"));
-        environment.insert("WINEPREFIX", QString::fromStdString(home_ / "wine"));
-        environment.insert("HOME", QString::fromStdString(home_ / "home"));
-        program.setProcessEnvironment(environment);
-        program.start(GORVANE_PROGRAM, arguments);
-        EXPECT_TRUE(program.waitForFinished(60000));
-        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-                program.readAllStandardOutput().toStdString(), program.readAllStandardError().toStdString()};
+        return e2e::RunWithoutDisplay(GORVANE_PROGRAM, arguments, home_, 60000);
     }
 
 private:

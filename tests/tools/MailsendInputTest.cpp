@@ -11,8 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,42 +24,11 @@ namespace {
 using e2e::Bytes;
 using e2e::Finished;
 using e2e::Mailboxes;
+using e2e::RunWithInput;
 using e2e::Strings;
 using testsupport::PathExists;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-// Runs a program in `folder` with `input` on its standard input, a pipe that is closed once it
-// is written (at once when there is no input).
-Finished RunWithInput(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& input, const std::string& folder)
-{
-    QStringList list;
-    for (const std::string& argument : arguments)
-        list << QString::fromStdString(argument);
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder));
-    process.start(QString::fromStdString(program), list);
-    Finished result;
-    if (!process.waitForStarted()) {
-        result.err = program + " did not start";
-        return result;
-    }
-    process.write(input.data(), static_cast<qint64>(input.size()));
-    process.closeWriteChannel();
-    // The wait is a watchdog: a run that blocks fails instead of hanging.
-    if (!process.waitForFinished(e2e::kWaitMilliseconds)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = program + " did not run to its end";
-        return result;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.status = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> items)
 {
