@@ -37,6 +37,11 @@ TEST(ProgressTextTest, ShowsThePartItsShareBytesRateAndTimeLeft)
         // Long names are cut, and nothing in a name moves the cursor.
         {"a-very-long-name-of-a-file-indeed.pdf", 0, 1, 0, "a-very-long-name-of-a-f\xE2\x80\xA6: 0% 0 B of 1 B"},
         {"bad\r\x1b[2Jname", 0, 1, 0, "bad??[2Jname: 0% 0 B of 1 B"},
+        // A cut keeps whole what a reader sees as one character: an emoji outside the basic
+        // plane, or a letter with its mark, at the place of the cut.
+        {"twenty-two-characters_\xF0\x9F\x93\x8E.pdf", 0, 1, 0,
+         "twenty-two-characters_\xE2\x80\xA6: 0% 0 B of 1 B"},
+        {"twenty-two-characters_e\xCC\x81.pdf", 0, 1, 0, "twenty-two-characters_\xE2\x80\xA6: 0% 0 B of 1 B"},
     };
     for (const auto& row : cases)
         EXPECT_EQ(ProgressText(row.part, row.done, row.size, row.seconds), row.text) << row.part;

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <charconv>
 
 namespace tools::mailsend {
@@ -53,8 +55,15 @@ QString ShortName(std::string_view part)
     for (QChar& c : name)
         if (c.category() == QChar::Other_Control)
             c = u'?';
-    if (name.size() > kMostNameCharacters)
-        name = name.left(kMostNameCharacters - 1) + QChar(0x2026);
+    if (name.size() > kMostNameCharacters) {
+        // Cut where a reader's character ends: half of a surrogate pair, or a letter without
+        // its mark, would show as something else.
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+        characters.setPosition(kMostNameCharacters - 1);
+        if (!characters.isAtBoundary())
+            characters.toPreviousBoundary();
+        name = name.left(std::max<qsizetype>(characters.position(), 0)) + QChar(0x2026);
+    }
     return name;
 }
 
