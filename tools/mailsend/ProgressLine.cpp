@@ -26,7 +26,8 @@ std::int64_t Number(const std::string& text)
 
 QString Bytes(double bytes)
 {
-    static const char* const kUnits[] = {"kB", "MB", "GB", "TB"};
+    static const char* const kUnits[] = {QT_TRANSLATE_NOOP("mailsend", "kB"), QT_TRANSLATE_NOOP("mailsend", "MB"),
+                                         QT_TRANSLATE_NOOP("mailsend", "GB"), QT_TRANSLATE_NOOP("mailsend", "TB")};
     if (bytes < 1000)
         return QCoreApplication::translate("mailsend", "%1 B").arg(static_cast<std::int64_t>(bytes));
     int unit = 0;
@@ -35,7 +36,7 @@ QString Bytes(double bytes)
         bytes /= 1000;
         ++unit;
     }
-    return QString::number(bytes, 'f', 1) + " " + kUnits[unit];
+    return QString::number(bytes, 'f', 1) + " " + QCoreApplication::translate("mailsend", kUnits[unit]);
 }
 
 QString TimeLeft(double seconds)
