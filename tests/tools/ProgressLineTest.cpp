@@ -1,11 +1,15 @@
 #include "tools/mailsend/ProgressLine.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tools::mailsend {
 namespace {
@@ -37,9 +41,37 @@ TEST(ProgressTextTest, ShowsThePartItsShareBytesRateAndTimeLeft)
         // Long names are cut, and nothing in a name moves the cursor.
         {"a-very-long-name-of-a-file-indeed.pdf", 0, 1, 0, "a-very-long-name-of-a-f\xE2\x80\xA6: 0% 0 B of 1 B"},
         {"bad\r\x1b[2Jname", 0, 1, 0, "bad??[2Jname: 0% 0 B of 1 B"},
+        // A cut keeps whole what a reader sees as one character: an emoji outside the basic
+        // plane, or a letter with its mark, at the place of the cut.
+        {"twenty-two-characters_\xF0\x9F\x93\x8E.pdf", 0, 1, 0,
+         "twenty-two-characters_\xE2\x80\xA6: 0% 0 B of 1 B"},
+        {"twenty-two-characters_e\xCC\x81.pdf", 0, 1, 0, "twenty-two-characters_\xE2\x80\xA6: 0% 0 B of 1 B"},
     };
     for (const auto& row : cases)
         EXPECT_EQ(ProgressText(row.part, row.done, row.size, row.seconds), row.text) << row.part;
+}
+
+// A translation into French, for the words of the line only.
+class FrenchUnits : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        static const std::map<std::string, QString> kWords = {
+            {"%1 B", QStringLiteral("%1 o")}, {"kB", QStringLiteral("ko")}, {"MB", QStringLiteral("Mo")},
+            {"%1 of %2", QStringLiteral("%1 sur %2")}, {"%1 s left", QStringLiteral("encore %1 s")}};
+        const auto found = kWords.find(source);
+        return std::string_view(context) == "mailsend" && found != kWords.end() ? found->second : QString();
+    }
+};
+
+TEST(ProgressTextTest, EveryWordOfTheLineIsTranslated)
+{
+    FrenchUnits french;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&french));
+    const std::string text = ProgressText("report.pdf", 1'500, 30'000, 1.0);
+    QCoreApplication::removeTranslator(&french);
+    EXPECT_EQ(text, "report.pdf: 5% 1.5 ko sur 30.0 ko, 1.5 ko/s, encore 19 s");
 }
 
 // What the line wrote on its terminal, here a temporary file.

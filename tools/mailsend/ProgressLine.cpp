@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <charconv>
 
 namespace tools::mailsend {
@@ -24,7 +26,8 @@ std::int64_t Number(const std::string& text)
 
 QString Bytes(double bytes)
 {
-    static const char* const kUnits[] = {"kB", "MB", "GB", "TB"};
+    static const char* const kUnits[] = {QT_TRANSLATE_NOOP("mailsend", "kB"), QT_TRANSLATE_NOOP("mailsend", "MB"),
+                                         QT_TRANSLATE_NOOP("mailsend", "GB"), QT_TRANSLATE_NOOP("mailsend", "TB")};
     if (bytes < 1000)
         return QCoreApplication::translate("mailsend", "%1 B").arg(static_cast<std::int64_t>(bytes));
     int unit = 0;
@@ -33,7 +36,7 @@ QString Bytes(double bytes)
         bytes /= 1000;
         ++unit;
     }
-    return QString::number(bytes, 'f', 1) + " " + kUnits[unit];
+    return QString::number(bytes, 'f', 1) + " " + QCoreApplication::translate("mailsend", kUnits[unit]);
 }
 
 QString TimeLeft(double seconds)
@@ -53,8 +56,15 @@ QString ShortName(std::string_view part)
     for (QChar& c : name)
         if (c.category() == QChar::Other_Control)
             c = u'?';
-    if (name.size() > kMostNameCharacters)
-        name = name.left(kMostNameCharacters - 1) + QChar(0x2026);
+    if (name.size() > kMostNameCharacters) {
+        // Cut where a reader's character ends: half of a surrogate pair, or a letter without
+        // its mark, would show as something else.
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+        characters.setPosition(kMostNameCharacters - 1);
+        if (!characters.isAtBoundary())
+            characters.toPreviousBoundary();
+        name = name.left(std::max<qsizetype>(characters.position(), 0)) + QChar(0x2026);
+    }
     return name;
 }
 
