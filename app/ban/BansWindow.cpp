@@ -217,9 +217,16 @@ void TfrmBans::SieveError(int error, const std::string& text)
         return;
     }
     sieveFailed_ = true;
-    const bool unbanning = sieve_->CurrentAction() == mail::sieve::ManageSieve::Action::Unban;
-    lblStatus->setText(unbanning ? tr("The bans were not taken out on the server.")
-                                 : tr("The server's bans could not be read."));
+    if (sieve_->CurrentAction() == mail::sieve::ManageSieve::Action::Unban) {
+        lblStatus->setText(tr("The bans were not taken out on the server."));
+    } else {
+        // What the list showed may no longer be what the server holds.
+        lvBans->clear();
+        btnRemove->setEnabled(false);
+        lblStatus->setText(unbanning_.empty()
+                               ? tr("The server's bans could not be read.")
+                               : tr("The bans were taken out on the server, but its list could not be read again."));
+    }
     const notify::SendErrorBox& box = notify::SieveErrorBoxFor(code);
     platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), box.caption,
                                   platform::ui::MessageIcon::Stop});
