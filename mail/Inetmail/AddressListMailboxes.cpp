@@ -74,14 +74,29 @@ private:
         return i;
     }
 
+    // A route is domains, which may be address literals with colons of their own, up to a
+    // colon; it holds no quoted string, so a quote before that colon shows there is no route.
+    static std::string WithoutRoute(const std::string& mailbox)
+    {
+        bool literal = false;
+        for (std::size_t i = 0; i < mailbox.size(); ++i) {
+            const char c = mailbox[i];
+            if (c == '"')
+                return mailbox;
+            if (c == '[' || c == ']')
+                literal = c == '[';
+            else if (c == ':' && !literal)
+                return mailbox.substr(i + 1);
+        }
+        return {};
+    }
+
     void EndEntry()
     {
         std::string mailbox = hasAngle_ ? angle_ : text_;
         // "<@relay.example:user@example.org>": the obsolete route goes.
-        if (hasAngle_ && mailbox.starts_with('@')) {
-            const std::size_t colon = mailbox.find(':');
-            mailbox = colon == std::string::npos ? std::string() : mailbox.substr(colon + 1);
-        }
+        if (hasAngle_ && mailbox.starts_with('@'))
+            mailbox = WithoutRoute(mailbox);
         if (!mailbox.empty())
             mailboxes_.push_back(std::move(mailbox));
         text_.clear();

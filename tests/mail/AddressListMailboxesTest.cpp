@@ -30,6 +30,10 @@ TEST(AddressListMailboxes, NamesCommentsAndGroupsFallAwayAndEachAddressStays)
         {" <x@[127.0.0.1]>", {"x@[127.0.0.1]"}},
         // The obsolete forms: a route, and white space inside the address.
         {" <@relay.example.org,@other.example.org:u@example.org>", {"u@example.org"}},
+        // A route ends at its colon, not at one inside an address literal; a quoted local part
+        // after "@" is no route, and no colon inside its quotes ends one.
+        {" <@[IPv6:::1],@[127.0.0.1]:u@example.org>", {"u@example.org"}},
+        {" <@\"a: b\"@example.org>", {"@\"a: b\"@example.org"}},
         {" u @ example.org", {"u@example.org"}},
         // Empty entries, and an entry with no address, which the caller finds is no mailbox.
         {" , ,a@example.org,", {"a@example.org"}},
