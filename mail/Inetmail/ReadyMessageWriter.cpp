@@ -15,8 +15,10 @@ constexpr std::size_t kBlock = 2048;
 
 bool SendMail::CheckReadyMessage()
 {
-    ReadyParts = ReadReadyMessage(FReadyMessage);
-    if (FReadyMessage.empty() || ReadyParts.fault == ReadyMessageFault::None)
+    // What is checked is what is sent, whatever a handler sets in between.
+    ReadyLines = FReadyMessage;
+    ReadyParts = ReadReadyMessage(ReadyLines);
+    if (ReadyLines.empty() || ReadyParts.fault == ReadyMessageFault::None)
         return true;
     RaiseError(Error_MessageUnsendable, ReadyMessageFaultText(ReadyParts));
     CancelSend();
@@ -46,9 +48,7 @@ void SendMail::WriteReadyMessage()
 {
     InData = true;
     Transparency.Reset();
-    // The lines may have changed in a handler since the send began.
-    const TStrings lines = FReadyMessage;
-    ReadyParts = ReadReadyMessage(lines);
+    const TStrings& lines = ReadyLines;
     std::string text;
     const auto addLine = [&text](std::string_view line) {
         text += line;
@@ -67,6 +67,7 @@ void SendMail::WriteReadyMessage()
     addLine("");
     for (std::size_t i = ReadyParts.bodyLine; i < lines.size(); ++i)
         addLine(lines[i]);
+    ReadyLines = TStrings();
 
     RaiseInfo(Info_BodySize, std::to_string(text.size()));
     for (std::size_t sent = 0; sent < text.size() && !Stopped();) {

@@ -339,7 +339,9 @@ private:
     TStrings FHeaders;
     bool FAttachmentsByHostPath = false;
     TStrings FReadyMessage;
-    // What CheckReadyMessage found in it; no 8-bit text when there is none.
+    // The ready message's lines as the send checked them (until they are laid out for the
+    // wire), and what the check found; no 8-bit text when there is none.
+    TStrings ReadyLines;
     ReadyMessageParts ReadyParts;
     bool FKeepConnectionOpen = false;
     std::int32_t FTimeoutReply = 0;

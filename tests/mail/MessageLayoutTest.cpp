@@ -86,6 +86,19 @@ TEST_F(MessageLayoutTest, NamesRecipientsSubjectHeadersAndBodyStandWhereTheyBelo
     EXPECT_THAT(InfoTexts(Info_Recipient), Contains("hidden@x.org"));
 }
 
+// A ready message goes as the send checked it: lines set while the send runs wait for the next.
+TEST_F(MessageLayoutTest, AReadyMessageGoesAsItWasCheckedWhenTheSendBegan)
+{
+    mail.setReadyMessage({"From: a@example.org", "To: rcpt@example.org", "Subject: checked", "", "the text"});
+    RunToData();
+    mail.setReadyMessage({"Subject: changed", "", "other text"});
+    const std::string message = SendAndTakeMessage();
+    EXPECT_TRUE(message.starts_with("From: a@example.org\r\nTo: rcpt@example.org\r\nSubject: checked\r\nDate: "))
+        << message;
+    EXPECT_TRUE(message.ends_with("\r\n\r\nthe text\r\n.\r\n")) << message;
+    EXPECT_EQ(message.find("changed"), std::string::npos) << message;
+}
+
 TEST_F(MessageLayoutTest, ABodyWithATabGoesQuotedPrintableLineByLine)
 {
     // Its lines stay lines; white space that ends one is encoded, and only a line longer than
