@@ -35,7 +35,7 @@ public:
             } else if ((c == ',' || c == ';') && !inAngle_) {
                 EndEntry();
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                // White space is no part of an addr-spec, quoted strings aside.
+                // White space is no part of a bare address, quoted strings aside.
             } else {
                 Add(value_.substr(i, 1));
             }

@@ -1,6 +1,6 @@
 // Fuzz target for the mailboxes of an address field, as mailsend -t takes its recipients. Any
 // value gives entries that are never empty and keep nothing of a comment and no white space
-// outside their quoted strings; and the input's lines that are addr-specs, each written into a
+// outside their quoted strings; and the input's lines that are bare addresses, each written into a
 // list in a form its first byte picks (bare, named, quoted name, comments, a route, a group,
 // folded), come back as exactly those mailboxes, in order. Built for libFuzzer with clang, and
 // run over its corpus and mutations of it by the test suite.
@@ -57,9 +57,9 @@ bool IsDotAtom(std::string_view text)
     return true;
 }
 
-// A mailbox that RFC 5322 writes as an addr-spec: a dot-atom or a quoted local part, and a
+// A mailbox that can stand as a bare address: a dot-atom or a quoted local part, and a
 // dot-atom domain or a domain literal.
-bool IsAddrSpec(const mail::Mailbox& mailbox)
+bool IsBareAddress(const mail::Mailbox& mailbox)
 {
     const std::string_view local = mailbox.LocalPart();
     const std::string_view domain = mailbox.Domain();
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line.empty())
             continue;
         const std::optional<mail::Mailbox> mailbox = mail::Mailbox::Parse(line.substr(1));
-        if (!mailbox || !IsAddrSpec(*mailbox))
+        if (!mailbox || !IsBareAddress(*mailbox))
             continue;
         const auto form = static_cast<unsigned char>(line.front());
         if (!list.empty())
