@@ -308,20 +308,11 @@ void TfrmOptions::btnSieveClick()
 
 void TfrmOptions::ReadLegacyServer()
 {
-    if (FormStorage1->Found("edPort_Text") || !FormStorage1->Found("edServer_Text"))
+    if (!options::StoredBeforeSubmission(FormStorage1->Found("edPort_Text"), FormStorage1->Found("edServer_Text")))
         return;
     frmServer->cmbSecurity->setCurrentText(QString::fromStdString(std::string(options::kLegacySecurity)));
     frmServer->edPort->setText(QString::fromStdString(std::string(options::kLegacyPort)));
 }
-
-namespace {
-
-std::string CertificatesKey()
-{
-    return std::string(options::kRegistryKey) + std::string(options::kCertificatesSection);
-}
-
-} // namespace
 
 std::string TfrmOptions::TrustedFingerprint(const std::string& server, std::uint16_t port) const
 {
@@ -331,9 +322,9 @@ std::string TfrmOptions::TrustedFingerprint(const std::string& server, std::uint
 void TfrmOptions::TrustCertificate(const std::string& server, std::uint16_t port, const std::string& fingerprint)
 {
     platform::registry::Registry registry(store_);
-    registry.CreateKey(CertificatesKey());
-    if (!registry.OpenKey(CertificatesKey(), true))
-        throw platform::Error("Failed to create key " + CertificatesKey());
+    registry.CreateKey(options::CertificatesKey());
+    if (!registry.OpenKey(options::CertificatesKey(), true))
+        throw platform::Error("Failed to create key " + options::CertificatesKey());
     registry.WriteString(options::CertificateValueName(server, port), fingerprint);
 }
 

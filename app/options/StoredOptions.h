@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 // Every option that the options dialog keeps in the registry, with the value it has on a first
@@ -24,6 +25,22 @@ inline constexpr std::string_view kCertificatesSection = "Certificates";
 // takes plain text on port 25, and is read as such (see kLegacyPort).
 inline constexpr std::string_view kLegacyPort = "25";
 inline constexpr std::string_view kLegacySecurity = "None";
+
+// Whether a store was kept before the submission settings existed: a server, but no port.
+inline bool StoredBeforeSubmission(bool hasPort, bool hasServer)
+{
+    return !hasPort && hasServer;
+}
+
+// The full names of the options' key and of the trusted certificates' key.
+inline std::string OptionsKey()
+{
+    return std::string(kRegistryKey) + std::string(kRegistrySection);
+}
+inline std::string CertificatesKey()
+{
+    return std::string(kRegistryKey) + std::string(kCertificatesSection);
+}
 
 inline constexpr std::array<StoredOption, 16> kStoredOptions = {{
     {"btnEdit", "Enabled", "False"},

@@ -15,11 +15,6 @@
 namespace gorvane::options {
 namespace {
 
-std::string OptionsKey()
-{
-    return std::string(kRegistryKey) + std::string(kRegistrySection);
-}
-
 // One stored option's text as the dialog would load it; nothing when the file has none.
 std::optional<std::string> StoredText(const platform::registry::Registry& registry, std::string_view component,
                                       std::string_view property)
@@ -47,19 +42,22 @@ public:
     {
         if (std::optional<std::string> text = Find(component))
             return *text;
-        const auto option = std::find_if(kStoredOptions.begin(), kStoredOptions.end(),
-                                         [&](const StoredOption& o) { return o.component == component; });
-        return option == kStoredOptions.end() ? std::string() : std::string(option->initial);
+        const StoredOption* option = OptionOf(component);
+        return option ? std::string(option->initial) : std::string();
     }
 
 private:
-    std::optional<std::string> Find(std::string_view component) const
+    static const StoredOption* OptionOf(std::string_view component)
     {
-        if (!opened_)
-            return std::nullopt;
         const auto option = std::find_if(kStoredOptions.begin(), kStoredOptions.end(),
                                          [&](const StoredOption& o) { return o.component == component; });
-        if (option == kStoredOptions.end())
+        return option == kStoredOptions.end() ? nullptr : &*option;
+    }
+
+    std::optional<std::string> Find(std::string_view component) const
+    {
+        const StoredOption* option = opened_ ? OptionOf(component) : nullptr;
+        if (!option)
             return std::nullopt;
         return StoredText(registry_, option->component, option->property);
     }
@@ -89,7 +87,7 @@ SettingsSnapshot ReadStoredSettings(const std::shared_ptr<platform::registry::St
     }
     settings.NotifyEnabled = platform::ansi::SameText(values.Text("cbNotify"), "True");
     // A store kept before the submission settings existed holds a server on port 25 without TLS.
-    const bool legacy = !values.Has("edPort") && values.Has("edServer");
+    const bool legacy = StoredBeforeSubmission(values.Has("edPort"), values.Has("edServer"));
     settings.Security = SecurityFromName(legacy ? std::string(kLegacySecurity) : values.Text("cmbSecurity"));
     settings.SmtpPort = PortFromText(legacy ? std::string(kLegacyPort) : values.Text("edPort"), settings.Security);
     settings.UserName = values.Text("edUser");
@@ -109,7 +107,7 @@ std::string TrustedFingerprint(const std::shared_ptr<platform::registry::Store>&
                                std::uint16_t port)
 {
     platform::registry::Registry registry(store);
-    if (!registry.OpenKey(std::string(kRegistryKey) + std::string(kCertificatesSection), false))
+    if (!registry.OpenKey(CertificatesKey(), false))
         return {};
     try {
         return registry.ReadString(CertificateValueName(server, port));
