@@ -124,22 +124,27 @@ QString SieveAlreadyBannedText(const std::string& addresses)
         .arg(Utf8(addresses));
 }
 
-QString UnbannedLine(const rules::RulesRemoved& removed)
-{
-    QStringList addresses;
-    for (const rules::FoundBan& ban : removed.removed)
-        addresses << Utf8(ban.address);
-    return QCoreApplication::translate("BanText", "Took the ban on %1 out of %2")
-        .arg(addresses.join(QStringLiteral(", ")), Utf8(removed.path));
-}
-
-QString SieveUnbannedLine(const std::vector<std::string>& addresses)
+QString AddressList(const std::vector<std::string>& addresses)
 {
     QStringList shown;
     for (const std::string& address : addresses)
         shown << Utf8(address);
+    return shown.join(QStringLiteral(", "));
+}
+
+QString UnbannedLine(const rules::RulesRemoved& removed)
+{
+    std::vector<std::string> addresses;
+    for (const rules::FoundBan& ban : removed.removed)
+        addresses.push_back(ban.address);
+    return QCoreApplication::translate("BanText", "Took the ban on %1 out of %2")
+        .arg(AddressList(addresses), Utf8(removed.path));
+}
+
+QString SieveUnbannedLine(const std::vector<std::string>& addresses)
+{
     return QCoreApplication::translate("BanText", "Took the ban on %1 out of the Sieve filter on the server")
-        .arg(shown.join(QStringLiteral(", ")));
+        .arg(AddressList(addresses));
 }
 
 QString NotBannedText(const std::string& address, rules::BanClient client)

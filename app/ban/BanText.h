@@ -25,6 +25,9 @@ QString AlreadyBannedText(const rules::AlreadyBanned& banned);
 // The same for the Sieve filter, whose client names the addresses its block held already.
 QString SieveAlreadyBannedText(const std::string& addresses);
 
+// Addresses as a sentence names them: "a@example.org, b@example.org".
+QString AddressList(const std::vector<std::string>& addresses);
+
 // Once bans are taken out of a rule file: which, and from where.
 QString UnbannedLine(const rules::RulesRemoved& removed);
 // Once bans are taken out of the Sieve filter: which.

@@ -29,19 +29,6 @@ using platform::ui::RunGuarded;
 // As in the main window: the shortest wait a mail client must give a server's reply.
 constexpr std::int32_t kReplyLimitSeconds = 5 * 60;
 
-QString Utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString Joined(const std::vector<std::string>& addresses)
-{
-    QStringList shown;
-    for (const std::string& address : addresses)
-        shown << Utf8(address);
-    return shown.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 TfrmBans::TfrmBans(QWidget* parent, rules::BanClient client, const SettingsSnapshot& settings, SieveAccess sieve)
@@ -144,14 +131,12 @@ void TfrmBans::Show(const std::vector<std::string>& addresses)
     lvBans->clear();
     const QString clientName = QString::fromLatin1(ban::NameOf(client_).shown);
     for (const std::string& address : addresses) {
-        auto* item = new QTreeWidgetItem(lvBans, {Utf8(address), clientName});
-        item->setData(0, Qt::UserRole, Utf8(address));
+        const QString shown = QString::fromStdString(address);
+        auto* item = new QTreeWidgetItem(lvBans, {shown, clientName});
+        item->setData(0, Qt::UserRole, shown);
     }
-    const QString none = tr("Gorvane has banned no sender there.");
     if (addresses.empty() && lblStatus->text().isEmpty())
-        lblStatus->setText(none);
-    else if (!addresses.empty() && lblStatus->text() == none)
-        lblStatus->clear();
+        lblStatus->setText(tr("Gorvane has banned no sender there."));
     btnRemove->setEnabled(false);
 }
 
@@ -165,7 +150,7 @@ void TfrmBans::btnRemoveClick()
     if (addresses.empty())
         return;
     const QString question = tr("Take the ban on %1 out of the rules of %2? Mail from there is delivered again.")
-                                 .arg(Joined(addresses), QString::fromLatin1(ban::NameOf(client_).shown));
+                                 .arg(ban::AddressList(addresses), QString::fromLatin1(ban::NameOf(client_).shown));
     if (platform::ui::ShowMessageBox({nullptr, question.toStdString(), tr("Remove Ban").toStdString(),
                                       platform::ui::MessageIcon::Question, platform::ui::MessageButtons::YesNo}) !=
         platform::ui::mrYes)
@@ -267,7 +252,7 @@ void TfrmBans::SieveDone()
             told << ban::NoActiveScriptText(settings_.SieveUser) + '.';
         lblStatus->setText(told.join(' '));
         unbanning_.clear();
-    } else if (lblStatus->text() == tr("Reading the bans on the server...")) {
+    } else {
         lblStatus->clear();
     }
     Show(banned);
