@@ -53,6 +53,8 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* text, int 
 
 constexpr int kLabelWidth = 82;
 constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kBoxHeight = 21;
 
 // Its "&" marks the letter that Alt takes to the buddy.
 void AddLabel(QWidget* parent, const char* text, QWidget* buddy, int top)
@@ -121,6 +123,8 @@ void TfrmMain::CreateControls()
 
     connect(edEmail, &QLineEdit::textChanged, this, Guarded([this] { edEmailChange(); }));
     connect(btnIgnore, &QPushButton::clicked, this, Guarded([this] { btnIgnoreClick(); }));
+    // As a dialog's default button: Enter in the box presses Reject!, and nothing while it is disabled.
+    connect(edEmail, &QLineEdit::returnPressed, btnIgnore, &QPushButton::click);
     connect(btnBans, &QPushButton::clicked, this, Guarded([this] { btnBansClick(); }));
     connect(btnOptions, &QPushButton::clicked, this, Guarded([this] { btnOptionsClick(); }));
     connect(btnAbout, &QPushButton::clicked, this, Guarded([this] { btnAboutClick(); }));
@@ -128,24 +132,34 @@ void TfrmMain::CreateControls()
 }
 
 // The layout's sizes are those of the window's own font and style; where a style or font needs
-// more room for a caption, the controls and the window widen to hold it.
+// more room for a caption, or more height for a line of text, the controls and the window grow
+// to hold it.
 void TfrmMain::FitCaptions()
 {
     const int labelWidth = platform::ui::LabelsRoom(*this, kLabelWidth);
     int buttonWidth = kButtonWidth;
+    int buttonHeight = kButtonHeight;
     QPushButton* buttons[] = {btnIgnore, btnBans, btnOptions, btnAbout, btnClose};
-    for (QPushButton* button : buttons)
+    for (QPushButton* button : buttons) {
         buttonWidth = std::max(buttonWidth, platform::ui::CaptionRoom(*button));
-    if (labelWidth == kLabelWidth && buttonWidth == kButtonWidth)
+        buttonHeight = std::max(buttonHeight, platform::ui::LineRoom(*button));
+    }
+    const int boxHeight = std::max({kBoxHeight, platform::ui::LineRoom(*cmbClient), platform::ui::LineRoom(*edEmail)});
+    if (labelWidth == kLabelWidth && buttonWidth == kButtonWidth && boxHeight == kBoxHeight &&
+        buttonHeight == kButtonHeight)
         return;
     const int shift = labelWidth - kLabelWidth;
+    const int clientTop = 8;
+    const int addressTop = clientTop + boxHeight + 4;
+    const int buttonTop = addressTop + boxHeight + 6;
+    cmbClient->setGeometry(cmbClient->x() + shift, clientTop, cmbClient->width(), boxHeight);
+    edEmail->setGeometry(edEmail->x() + shift, addressTop, edEmail->width(), boxHeight);
     for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        label->resize(labelWidth, label->height());
-    for (QWidget* box : {static_cast<QWidget*>(cmbClient), static_cast<QWidget*>(edEmail)})
-        box->move(box->x() + shift, box->y());
+        label->setGeometry(label->x(), label->buddy()->y(), labelWidth, boxHeight);
     for (std::size_t i = 0; i < std::size(buttons); ++i)
-        buttons[i]->setGeometry(3 + static_cast<int>(i) * (buttonWidth + 1), 60, buttonWidth, 25);
-    setFixedSize(std::max(width() + shift, static_cast<int>(std::size(buttons)) * (buttonWidth + 1) + 3), 88);
+        buttons[i]->setGeometry(3 + static_cast<int>(i) * (buttonWidth + 1), buttonTop, buttonWidth, buttonHeight);
+    setFixedSize(std::max(width() + shift, static_cast<int>(std::size(buttons)) * (buttonWidth + 1) + 3),
+                 buttonTop + buttonHeight + 3);
 }
 
 std::string TfrmMain::Caption() const

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox imagemagick xdg-utils fonts-dejavu-core adwaita-icon-theme
+  adwaita-qt6  # a style whose frames the windows must make room for
   librsvg2-bin gzip file dpkg-dev
   desktop-file-utils appstream lintian man-db
   dbus at-spi2-core python3-pyatspi

@@ -44,15 +44,17 @@ constexpr int kLabelWidth = 113;
 constexpr int kBoxLeft = 121;
 constexpr int kBoxWidth = 251;
 constexpr int kBoxHeight = 21;
+constexpr int kButtonHeight = 25;
 
 // The label right-aligned to the left of its box. Its "&" marks the letter that Alt takes to
-// the box.
+// the box: to the part of it that takes the focus, as a label gives the focus only to a buddy
+// that takes it itself.
 QLabel* AddLabel(QWidget* parent, const char* text, QWidget* box, int top)
 {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(kLabelLeft, top, kLabelWidth, kBoxHeight);
-    label->setBuddy(box);
+    label->setBuddy(box->focusProxy() ? box->focusProxy() : box);
     return label;
 }
 
@@ -192,7 +194,8 @@ void TfrmOptions::CreateControls()
 }
 
 // The layout's sizes are those of the dialog's own font and style; a style with wider check
-// boxes or buttons, or a larger font, widens the controls (and the dialog) to hold their captions.
+// boxes or buttons, or a larger font, widens the controls (and the dialog) to hold their
+// captions, and a style or font that needs more height for a line of text makes the rows taller.
 void TfrmOptions::FitCaptions()
 {
     const int labelWidth = platform::ui::LabelsRoom(*this, kLabelWidth);
@@ -201,28 +204,55 @@ void TfrmOptions::FitCaptions()
                       std::max(17, cbNotify->sizeHint().height()));
     const int editWidth = std::max(75, platform::ui::CaptionRoom(*btnEdit));
     const int rowWidth = std::max(kBoxWidth, check.width() + 4 + editWidth);
-    if (shift == 0 && rowWidth == kBoxWidth && check == QSize(170, 17) && editWidth == 75)
+    QWidget* const folderBoxes[] = {edPegasus, edEudora, edNetscape, edThunderbird};
+    QWidget* const serverBoxes[] = {edServer, edRAddress, edName};
+    QPushButton* const bottomButtons[] = {btnOk, btnCancel, btnServer, btnSieve};
+    int boxHeight = kBoxHeight;
+    for (QWidget* box : folderBoxes)
+        boxHeight = std::max(boxHeight, platform::ui::LineRoom(*box));
+    for (QWidget* box : serverBoxes)
+        boxHeight = std::max(boxHeight, platform::ui::LineRoom(*box));
+    const int checkRowHeight = std::max({kButtonHeight, check.height(), platform::ui::LineRoom(*btnEdit)});
+    int buttonHeight = kButtonHeight;
+    for (QPushButton* button : bottomButtons)
+        buttonHeight = std::max(buttonHeight, platform::ui::LineRoom(*button));
+    if (shift == 0 && rowWidth == kBoxWidth && check == QSize(170, 17) && editWidth == 75 &&
+        boxHeight == kBoxHeight && checkRowHeight == kButtonHeight && buttonHeight == kButtonHeight)
         return;
-    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        label->setGeometry(kLabelLeft, label->y(), labelWidth, label->height());
-    for (QWidget* box : {static_cast<QWidget*>(edPegasus), static_cast<QWidget*>(edEudora),
-                         static_cast<QWidget*>(edNetscape), static_cast<QWidget*>(edThunderbird),
-                         static_cast<QWidget*>(edServer),
-                         static_cast<QWidget*>(edRAddress), static_cast<QWidget*>(edName)})
-        box->setGeometry(kBoxLeft + shift, box->y(), rowWidth, box->height());
-    cbNotify->setGeometry(kBoxLeft + shift, 132 - check.height() / 2, check.width(), check.height());
-    btnEdit->setGeometry(kBoxLeft + shift + rowWidth - editWidth, 120, editWidth, 25);
+
+    int top = 8;
+    for (QWidget* box : folderBoxes) {
+        box->setGeometry(kBoxLeft + shift, top, rowWidth, boxHeight);
+        top += boxHeight + 7;
+    }
+    const int checkTop = top;
+    cbNotify->setGeometry(kBoxLeft + shift, checkTop + (checkRowHeight - check.height()) / 2, check.width(), check.height());
+    btnEdit->setGeometry(kBoxLeft + shift + rowWidth - editWidth, checkTop, editWidth, checkRowHeight);
+    top += checkRowHeight + 7;
+    for (QWidget* box : serverBoxes) {
+        box->setGeometry(kBoxLeft + shift, top, rowWidth, boxHeight);
+        top += boxHeight + 7;
+    }
+    const int buttonTop = top - 7 + 13;
+    // Each label beside its box: the box itself, or the one whose part it names.
+    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QWidget* box = label->buddy();
+        if (box && box->parentWidget() != this)
+            box = box->parentWidget();
+        label->setGeometry(kLabelLeft, box ? box->y() : label->y(), labelWidth, boxHeight);
+    }
     const int width = std::max(380, kBoxLeft + shift + rowWidth + 8);
     for (QPushButton* button : {btnOk, btnCancel}) {
         const int buttonWidth = std::max(75, platform::ui::CaptionRoom(*button));
-        button->resize(buttonWidth, 25);
+        button->resize(buttonWidth, buttonHeight);
     }
-    btnOk->move(width / 2 - 5 - btnOk->width(), btnOk->y());
-    btnCancel->move(width / 2 + 5, btnCancel->y());
+    btnOk->move(width / 2 - 5 - btnOk->width(), buttonTop);
+    btnCancel->move(width / 2 + 5, buttonTop);
     const int serverWidth = std::max(75, platform::ui::CaptionRoom(*btnServer));
     const int serverLeft = std::max(kBoxLeft + shift + rowWidth - serverWidth, btnCancel->x() + btnCancel->width() + 10);
-    btnServer->setGeometry(serverLeft, btnServer->y(), serverWidth, 25);
-    setFixedSize(std::max(width, btnServer->x() + btnServer->width() + 8), 275);
+    btnServer->setGeometry(serverLeft, buttonTop, serverWidth, buttonHeight);
+    btnSieve->setGeometry(btnSieve->x(), buttonTop, btnSieve->width(), buttonHeight);
+    setFixedSize(std::max(width, btnServer->x() + btnServer->width() + 8), buttonTop + buttonHeight + 8);
 }
 
 // The controls start with the values of a first start; the storage replaces them once it loads.
@@ -248,7 +278,7 @@ void TfrmOptions::ApplyInitialValues()
 
 void TfrmOptions::Browse(platform::ui::ComboEdit* box, const std::string& title)
 {
-    if (FolderBrowse1->Execute(this, title))
+    if (FolderBrowse1->Execute(this, title, box->text().toStdString()))
         box->setText(QString::fromStdString(FolderBrowse1->Folder()));
 }
 

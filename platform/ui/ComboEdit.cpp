@@ -103,9 +103,12 @@ QString ComboEdit::text() const
     return edit_->text();
 }
 
+// A folder's path is told by its start: a long one shows its drive and first folders, not the
+// end that a line edit scrolls to.
 void ComboEdit::setText(const QString& text)
 {
     edit_->setText(text);
+    edit_->setCursorPosition(0);
 }
 
 } // namespace platform::ui

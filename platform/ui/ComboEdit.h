@@ -11,7 +11,8 @@ namespace platform::ui {
 class SingleLineEdit;
 
 // A one-line edit box with a browse button at its right end. Its text is the property "text",
-// so the settings storage can keep it like any other edit box's text. The button takes the
+// so the settings storage can keep it like any other edit box's text; a text set so is shown
+// from its start. The button takes the
 // focus after the box, and Space or Enter presses it.
 class ComboEdit : public QWidget {
     Q_OBJECT
