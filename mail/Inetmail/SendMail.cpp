@@ -80,7 +80,7 @@ bool SendMail::CheckSocketError()
 void SendMail::PostDone()
 {
     Deadline.Stop();
-    msg::PostMessage(WindowHandle, WM_MAILDONE, 0, 0);
+    msg::PostWindowMessage(WindowHandle, WM_MAILDONE, 0, 0);
 }
 
 void SendMail::HandleDone(msg::Message& Msg)

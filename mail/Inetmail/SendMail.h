@@ -138,7 +138,7 @@ public:
 
     static constexpr const char* kVersion = "SendMail 1.3.9";
     // Posted to the hidden window when a send has ended.
-    static constexpr platform::messages::UINT WM_MAILDONE = platform::messages::WM_USER + 2;
+    static constexpr platform::messages::UINT WM_MAILDONE = platform::messages::kUserMessage + 2;
 
     // The state of a send. The component alone writes it; tests and descendants read it.
     bool Busy = false;

@@ -704,7 +704,7 @@ void ManageSieve::Finish()
     Close();
     tls_.Drop();
     SetStep(Step::Idle);
-    msg::PostMessage(WindowHandle, WM_SIEVEDONE, 0, 0);
+    msg::PostWindowMessage(WindowHandle, WM_SIEVEDONE, 0, 0);
 }
 
 void ManageSieve::HandleDone(msg::Message& message)

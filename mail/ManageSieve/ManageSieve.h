@@ -118,7 +118,7 @@ public:
     static constexpr std::uint16_t kPort = 4190;
     static constexpr const char* kNewScriptName = "gorvane";
     static constexpr const char* kHiddenCredentials = "********";
-    static constexpr platform::messages::UINT WM_SIEVEDONE = platform::messages::WM_USER + 2;
+    static constexpr platform::messages::UINT WM_SIEVEDONE = platform::messages::kUserMessage + 2;
 
     // What the session waits for.
     enum class Step {

@@ -71,10 +71,10 @@ void TVelaSocket::WndProc(Message& Msg)
         return;
     }
     switch (Msg.Msg) {
-    case msg::WM_QUERYENDSESSION:
+    case msg::kQueryEndSessionMessage:
         Msg.Result = 1;
         return;
-    case msg::WM_TIMER:
+    case msg::kTimerMessage:
         if (--SecondsLeft == 0) {
             Close();
             Fire(OnTimeout);
@@ -129,7 +129,7 @@ void TVelaSocket::WndProc(Message& Msg)
         return;
     }
     default:
-        Msg.Result = msg::DefWindowProc(WindowHandle, Msg.Msg, Msg.WParam, Msg.LParam);
+        Msg.Result = msg::DefaultWindowProcedure(WindowHandle, Msg.Msg, Msg.WParam, Msg.LParam);
         return;
     }
 }

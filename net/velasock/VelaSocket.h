@@ -60,8 +60,8 @@ public:
     void WndProc(Message& Msg);
 
     // The window messages of the hidden window.
-    static constexpr platform::messages::UINT WM_LOOKUPDONE = platform::messages::WM_USER;
-    static constexpr platform::messages::UINT WM_SOCKETEVENT = platform::messages::WM_USER + 1;
+    static constexpr platform::messages::UINT WM_LOOKUPDONE = platform::messages::kUserMessage;
+    static constexpr platform::messages::UINT WM_SOCKETEVENT = platform::messages::kUserMessage + 1;
     static constexpr long kSelectMask = platform::winsock::FD_READ | platform::winsock::FD_WRITE |
                                         platform::winsock::FD_CONNECT | platform::winsock::FD_CLOSE;
 

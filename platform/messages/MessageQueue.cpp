@@ -123,7 +123,7 @@ void DeliverPending()
             message = queue.items.front();
             queue.items.pop_front();
             StoreCount(queue);
-            if (message.message == WM_TIMER)
+            if (message.message == kTimerMessage)
                 queue.waitingTicks.erase({message.window, message.wParam});
             // The procedure may run a loop of its own (a modal dialog does); the messages
             // still queued must reach their windows in that loop too.
@@ -200,7 +200,7 @@ void PostTimerTick(HWND window, std::uintptr_t id)
     std::lock_guard lock(queue.mutex);
     if (!queue.waitingTicks.insert({window, id}).second)
         return;
-    queue.items.push_back({window, WM_TIMER, id, 0});
+    queue.items.push_back({window, kTimerMessage, id, 0});
     StoreCount(queue);
     RequestWakeLocked(queue);
 }
@@ -208,13 +208,13 @@ void PostTimerTick(HWND window, std::uintptr_t id)
 void DiscardTimerTick(HWND window, std::uintptr_t id)
 {
     DiscardPosted([&](const PostedMessage& message) {
-        return message.window == window && message.message == WM_TIMER && message.wParam == id;
+        return message.window == window && message.message == kTimerMessage && message.wParam == id;
     });
 }
 
 } // namespace delivery
 
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (window == 0)
         return false;
@@ -266,7 +266,7 @@ void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate)
     std::lock_guard lock(queue.mutex);
     for (auto it = queue.items.begin(); it != queue.items.end();) {
         if (predicate(*it)) {
-            if (it->message == WM_TIMER)
+            if (it->message == kTimerMessage)
                 queue.waitingTicks.erase({it->window, it->wParam});
             it = queue.items.erase(it);
         } else {

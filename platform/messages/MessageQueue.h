@@ -9,7 +9,7 @@
 namespace platform::messages {
 
 // Queues a message; safe from any thread. False for the null window.
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Delivers the messages that are pending and lets the user interface handle its own events,
 // then returns. Cheap enough to call once per line of a long send: the window system's own

@@ -149,7 +149,7 @@ TEST_F(LineBatchingTest, RunsOfLineEventsAreTheEventsOfALineByLineSend)
         ++runCount;
         splitRuns += run.fromProgress ? 1 : 0;
         ForEachLineEvent(run, [&](SendMailInfo info, const std::string& text) { runs.Add(info, text); });
-        msg::PostMessage(window, msg::WM_USER, 0, 0);
+        msg::PostWindowMessage(window, msg::kUserMessage, 0, 0);
     };
     mail.done = 0;
     RunToData();
@@ -241,7 +241,7 @@ TEST_P(LineBatchingCancelTest, SendsEveryLineBeforeTheCancelAndNothingAfter)
         if (info != Info_Sending || text != lines[row.line])
             return;
         if (row.posted)
-            msg::PostMessage(canceller, msg::WM_USER, 0, 0);
+            msg::PostWindowMessage(canceller, msg::kUserMessage, 0, 0);
         else
             mail.setAction(TMailAction::Cancel_SendMail);
     };

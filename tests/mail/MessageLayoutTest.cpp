@@ -328,7 +328,7 @@ TEST_F(MessageLayoutTest, CancellingDuringTheBodySendsNoFurtherBlockAndNoEnd)
     mail.OnMailInfo = [&](QObject* sender, SendMailInfo info, const std::string& text) {
         record(sender, info, text);
         if (info == Info_BodyProgress && text == "2048")
-            platform::messages::PostMessage(canceller, platform::messages::WM_USER, 0, 0);
+            platform::messages::PostWindowMessage(canceller, platform::messages::kUserMessage, 0, 0);
     };
     RunToData();
     Reply("354 go\r\n");

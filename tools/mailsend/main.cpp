@@ -41,7 +41,7 @@ static_assert(std::string_view(gorvane::captions::kTitle).starts_with(kTitlePref
 constexpr std::string_view kVersion = std::string_view(gorvane::captions::kTitle).substr(kTitlePrefix.size());
 
 // Posted to the quiet run's own window: the notices are no longer wanted.
-constexpr msg::UINT kDropNotices = msg::WM_USER;
+constexpr msg::UINT kDropNotices = msg::kUserMessage;
 
 void Complain(const std::string& message)
 {
@@ -253,7 +253,7 @@ int main(int argc, char** argv)
             // Quiet or not, a refusal is printed: it is a failure for that recipient.
             if (quietWindow != 0 && !refusal) {
                 if (info == mail::Info_Sending && text == "DATA\r\n")
-                    msg::PostMessage(quietWindow, kDropNotices, 0, 0);
+                    msg::PostWindowMessage(quietWindow, kDropNotices, 0, 0);
                 return;
             }
             printer.Print("info", info, mail::InfoName(info), text);

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(WaitMessageTest, ReturnsAtOnceWhenAMessageIsPending)
 {
-    window_.Post(WM_USER, 1);
+    window_.Post(kUserMessage, 1);
     Watchdog watchdog;
     WaitMessage();
     EXPECT_FALSE(watchdog.Fired());
@@ -69,8 +69,8 @@ TEST_F(WaitMessageTest, ReturnsAtOnceWhenAMessageIsPending)
             returnedInside = !watchdog.Fired();
         }
     };
-    window_.Post(WM_USER, 2);
-    window_.Post(WM_USER, 3);
+    window_.Post(kUserMessage, 2);
+    window_.Post(kUserMessage, 3);
     ProcessMessages();
     ProcessMessages();
 
@@ -90,7 +90,7 @@ TEST_F(WaitMessageTest, WakesForAMessagePostedByAnotherThreadWhileItSleeps)
     });
     std::thread poster([&window = window_, asleep = aboutToSleep.get_future()] {
         asleep.wait();
-        PostMessage(window.Handle(), WM_USER, 42, 0);
+        PostWindowMessage(window.Handle(), kUserMessage, 42, 0);
     });
 
     Watchdog watchdog;
@@ -99,7 +99,7 @@ TEST_F(WaitMessageTest, WakesForAMessagePostedByAnotherThreadWhileItSleeps)
     ProcessMessages();
 
     EXPECT_FALSE(watchdog.Fired()) << "the post did not wake the wait";
-    EXPECT_EQ(log_, (std::vector<Delivered>{{window_.Handle(), WM_USER, 42, 0}}));
+    EXPECT_EQ(log_, (std::vector<Delivered>{{window_.Handle(), kUserMessage, 42, 0}}));
 }
 
 TEST_F(WaitMessageTest, WaitHooksRunBeforeItSleeps)
@@ -108,7 +108,7 @@ TEST_F(WaitMessageTest, WaitHooksRunBeforeItSleeps)
     int runs = 0;
     ScopedWaitHook hook([&] {
         if (runs++ == 0)
-            window_.Post(WM_USER, 1);
+            window_.Post(kUserMessage, 1);
     });
     Watchdog watchdog;
     WaitMessage();
@@ -133,7 +133,7 @@ TEST_F(WaitMessageTest, ARemovedHookNoLongerRuns)
     const int removed = AddWaitHook([&] { ++removedRuns; });
     ScopedWaitHook kept([&] {
         if (keptRuns++ == 0)
-            window_.Post(WM_USER, 1);
+            window_.Post(kUserMessage, 1);
     });
     RemoveWaitHook(removed);
 
