@@ -10,7 +10,7 @@ namespace mail {
 
 namespace msg = platform::messages;
 
-SendMail::SendMail(QObject* AOwner) : TVelaSocket(AOwner)
+SendMail::SendMail(TComponent* AOwner) : TVelaSocket(AOwner)
 {
     OnMessage = [this](msg::Message& Msg) { HandleDone(Msg); };
     Port = 25;

@@ -31,7 +31,7 @@ using TStrings = std::vector<std::string>;
 
 class SendMail : public net::TVelaSocket {
 public:
-    explicit SendMail(QObject* AOwner = nullptr);
+    explicit SendMail(TComponent* AOwner = nullptr);
     ~SendMail() override;
 
     // Published properties, in their declared order.

@@ -57,7 +57,7 @@ enum class SieveError {
 
 class ManageSieve : public net::TVelaSocket {
 public:
-    explicit ManageSieve(QObject* owner = nullptr);
+    explicit ManageSieve(TComponent* owner = nullptr);
     ~ManageSieve() override;
 
     // A dotted address or a host name, as for the mail sender.
@@ -110,8 +110,8 @@ public:
     // failed, no script was active or its block held none. Read at OnDone.
     const std::vector<std::string>& Banned() const { return banned_; }
 
-    std::function<void(QObject* sender, SieveInfo info, const std::string& text)> OnInfo;
-    std::function<void(QObject* sender, SieveError error, const std::string& text)> OnError;
+    std::function<void(TComponent* sender, SieveInfo info, const std::string& text)> OnInfo;
+    std::function<void(TComponent* sender, SieveError error, const std::string& text)> OnError;
     // Every session ends with it, through a posted message.
     net::TNotifyEvent OnDone;
 

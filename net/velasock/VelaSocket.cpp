@@ -21,7 +21,7 @@ constexpr msg::UINT kTimerInterval = 1000;
 
 } // namespace
 
-TVelaSocket::TVelaSocket(QObject* AOwner) : QObject(AOwner)
+TVelaSocket::TVelaSocket(TComponent* AOwner) : TComponent(AOwner)
 {
     PeerAddress.sin_family = ws::AF_INET;
     PeerAddress.sin_port = 0;

@@ -56,7 +56,6 @@ void Deliver(const PostedMessage& message)
 
 HWND AllocateHWnd(WindowProcedure procedure)
 {
-    delivery::AttachToEventLoop();
     WindowTable& table = Table();
     const HWND window = table.next;
     table.next += 4;

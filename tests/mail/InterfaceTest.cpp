@@ -123,7 +123,7 @@ TEST_F(StartTest, ASecondSendWhileBusyIsRefusedAndANewOneIsAcceptedFromOnDone)
     // A failure ends the first send; its OnDone starts the next one at once.
     bool again = false;
     const auto record = mail.OnDone;
-    mail.OnDone = [&](QObject* sender) {
+    mail.OnDone = [&](platform::component::TComponent* sender) {
         record(sender);
         if (!std::exchange(again, true)) {
             mail.setTO_Address("again@example.org");

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 
 #include <chrono>
 #include <functional>
@@ -180,7 +179,7 @@ TEST_P(NestedEventLoopTest, DeliversWhatIsQueuedBehindTheMessageBeingHandled)
 INSTANTIATE_TEST_SUITE_P(
     FirstDeliveredBy, NestedEventLoopTest,
     testing::Values(FirstDelivery{"ProcessMessages", [] { ProcessMessages(); }},
-                    FirstDelivery{"TheEventLoop", [] { QCoreApplication::processEvents(); }}),
+                    FirstDelivery{"TheEventLoop", [] { testsupport::RunFor(std::chrono::milliseconds(10)); }}),
     [](const testing::TestParamInfo<FirstDelivery>& info) { return std::string(info.param.name); });
 
 TEST_F(MessageQueueTest, MessagesForADestroyedWindowAreDropped)

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -103,7 +101,7 @@ TEST_F(TimersTest, ABusyThreadFindsOneTickNotSeveral)
 
     // Busy for many intervals without looking at the queue.
     std::this_thread::sleep_for(300ms);
-    QCoreApplication::processEvents();
+    ProcessMessages();
     EXPECT_LE(TicksWaiting(first_.Handle(), 1), 1);
     ASSERT_TRUE(testsupport::RunUntil([&] { return waitingBehindFirstTick >= 0; }));
 

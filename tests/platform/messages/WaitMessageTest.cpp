@@ -1,11 +1,11 @@
+#include "platform/messages/HiddenWindow.h"
 #include "platform/messages/MessageQueue.h"
+#include "platform/messages/Timers.h"
 
 #include "tests/platform/messages/RecordingWindow.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
-
-#include <QTimer>
 
 #include <chrono>
 #include <future>
@@ -22,17 +22,18 @@ using messagestest::RecordingWindow;
 // Wakes a loop that would otherwise sleep for good, so a broken wait fails instead of hanging.
 class Watchdog {
 public:
-    Watchdog()
+    Watchdog() : window_(AllocateHWnd([this](Message& message) { fired_ = fired_ || message.Msg == kTimerMessage; }))
     {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { fired_ = true; });
-        timer_.start(std::chrono::seconds(20));
+        SetTimer(window_, 1, 20'000);
     }
+    ~Watchdog() { DeallocateHWnd(window_); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
     bool Fired() const { return fired_; }
 
 private:
-    QTimer timer_;
     bool fired_ = false;
+    HWND window_;
 };
 
 // Removes the hook when the test ends, also when an assertion ends it early.
