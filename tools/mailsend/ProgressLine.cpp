@@ -93,7 +93,7 @@ std::string ShortName(std::string_view part)
     std::size_t kept = 0;
     std::size_t units = 0;
     while (kept < name.size()) {
-        const std::size_t cluster = mime::ClusterLength(name, kept, "UTF-8");
+        const std::size_t cluster = mime::ClusterLength(name, kept, "utf-8");
         const std::size_t clusterUnits = Utf16Units(std::string_view(name).substr(kept, cluster));
         if (units + clusterUnits > kMostNameUnits - 1)
             break;
