@@ -24,6 +24,7 @@
 #include "platform/ui/FormFont.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalResult.h"
+#include "platform/ui/QtEventLoop.h"
 #include "platform/ui/SingleLineEdit.h"
 
 #include <QCheckBox>
@@ -75,6 +76,7 @@ TfrmMain::TfrmMain() : QWidget(nullptr)
     setFixedSize(383, 88);
     platform::ui::UseFormFont(*this);
     platform::ui::InstallAccessibleInterfaces();
+    platform::ui::UseQtEventLoop();
     CreateControls();
     FitCaptions();
     SetupSendMail1();
@@ -85,8 +87,8 @@ TfrmMain::TfrmMain() : QWidget(nullptr)
 // The mail sender and the Sieve client go first, while the window they report to is still whole.
 TfrmMain::~TfrmMain()
 {
-    delete SendMail1;
-    delete SieveFilter1;
+    SendMail1.reset();
+    SieveFilter1.reset();
 }
 
 void TfrmMain::CreateControls()

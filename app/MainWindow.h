@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -61,9 +62,9 @@ public:
     QPushButton* btnOptions;
     QPushButton* btnAbout;
     QPushButton* btnClose;
-    mail::SendMail* SendMail1;
+    std::unique_ptr<mail::SendMail> SendMail1;
     // The rule of the "Sieve filter on the server" client goes through it.
-    mail::sieve::ManageSieve* SieveFilter1;
+    std::unique_ptr<mail::sieve::ManageSieve> SieveFilter1;
 
     // The body's size and the part of it sent, as the mail sender last reported them.
     std::int32_t BodyTotal = 0;
@@ -128,9 +129,9 @@ private:
     // Shows a server's certificate that the system does not vouch for and asks whether to trust
     // it for this server and port from now on; true when the user does and it is kept.
     bool TrustCertificateOf(const std::string& server, std::uint16_t port, const net::CertificateInfo& certificate);
-    void SendMail1MailInfo(QObject* Sender, mail::SendMailInfo info, const std::string& addinfo);
-    void SendMail1MailError(QObject* Sender, mail::SendMailError error, const std::string& addinfo);
-    void SendMail1Done(QObject* Sender);
+    void SendMail1MailInfo(platform::component::TComponent* Sender, mail::SendMailInfo info, const std::string& addinfo);
+    void SendMail1MailError(platform::component::TComponent* Sender, mail::SendMailError error, const std::string& addinfo);
+    void SendMail1Done(platform::component::TComponent* Sender);
 
     // The dialog from its source, once asked for; null while there is none.
     TfrmOptions* Options();

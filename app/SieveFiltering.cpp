@@ -33,12 +33,12 @@ bool TfrmMain::SieveClientChosen() const
 
 void TfrmMain::SetupSieveFilter1()
 {
-    SieveFilter1 = new mail::sieve::ManageSieve(this);
+    SieveFilter1 = std::make_unique<mail::sieve::ManageSieve>();
     SieveFilter1->setTimeoutReply(kReplyLimitSeconds);
-    SieveFilter1->OnError = [this](QObject*, SieveError error, const std::string& text) {
+    SieveFilter1->OnError = [this](platform::component::TComponent*, SieveError error, const std::string& text) {
         RunGuarded([&] { SieveFilter1Error(static_cast<int>(error), text); });
     };
-    SieveFilter1->OnDone = [this](QObject*) { RunGuarded([&] { SieveFilter1Done(); }); };
+    SieveFilter1->OnDone = [this](platform::component::TComponent*) { RunGuarded([&] { SieveFilter1Done(); }); };
 }
 
 void TfrmMain::AddSieveRule(const rules::BanAddress& ban)

@@ -50,7 +50,7 @@ void ConnectComponent(net::TVelaSocket& socket, const LoopbackSink& sink)
     if (!socket.StartWinsock())
         throw std::runtime_error("the sockets library does not start");
     bool connected = false;
-    socket.OnConnect = [&](QObject*) { connected = socket.LastError == 0; };
+    socket.OnConnect = [&](platform::component::TComponent*) { connected = socket.LastError == 0; };
     socket.CreateSocket();
     socket.SetAddress("127.0.0.1");
     socket.SetPort(sink.Port());

@@ -21,7 +21,7 @@ constexpr msg::UINT kTimerInterval = 1000;
 
 } // namespace
 
-TVelaSocket::TVelaSocket(QObject* AOwner) : QObject(AOwner)
+TVelaSocket::TVelaSocket(TComponent* AOwner) : TComponent(AOwner)
 {
     PeerAddress.sin_family = ws::AF_INET;
     PeerAddress.sin_port = 0;
@@ -71,10 +71,10 @@ void TVelaSocket::WndProc(Message& Msg)
         return;
     }
     switch (Msg.Msg) {
-    case msg::WM_QUERYENDSESSION:
+    case msg::kQueryEndSessionMessage:
         Msg.Result = 1;
         return;
-    case msg::WM_TIMER:
+    case msg::kTimerMessage:
         if (--SecondsLeft == 0) {
             Close();
             Fire(OnTimeout);
@@ -129,7 +129,7 @@ void TVelaSocket::WndProc(Message& Msg)
         return;
     }
     default:
-        Msg.Result = msg::DefWindowProc(WindowHandle, Msg.Msg, Msg.WParam, Msg.LParam);
+        Msg.Result = msg::DefaultWindowProcedure(WindowHandle, Msg.Msg, Msg.WParam, Msg.LParam);
         return;
     }
 }

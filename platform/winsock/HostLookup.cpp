@@ -18,7 +18,7 @@ namespace {
 namespace msg = platform::messages;
 
 // What a look-up's thread posts to the library's own window when its answer is ready.
-constexpr msg::UINT kAnswerReady = msg::WM_USER;
+constexpr msg::UINT kAnswerReady = msg::kUserMessage;
 
 struct Request {
     std::uintptr_t handle = 0;
@@ -62,7 +62,7 @@ void Complete(msg::Message& message)
             error = WSAENOBUFS; // the length tells the size that was needed
     }
     const auto reportedLength = static_cast<std::uint16_t>(length > 0xFFFF ? 0xFFFF : length);
-    msg::PostMessage(request->window, request->message, request->handle,
+    msg::PostWindowMessage(request->window, request->message, request->handle,
                      msg::MakeLong(reportedLength, static_cast<std::uint16_t>(error)));
 }
 
@@ -96,7 +96,7 @@ std::uintptr_t StartHostLookup(msg::HWND window, msg::UINT message, const char* 
     try {
         std::thread([request, completions] {
             request->answer = request->resolver(request->name);
-            msg::PostMessage(completions, kAnswerReady, request->handle, 0);
+            msg::PostWindowMessage(completions, kAnswerReady, request->handle, 0);
         }).detach();
     } catch (const std::system_error&) {
         error = WSAENOBUFS;

@@ -42,7 +42,7 @@ StreamSocket::~StreamSocket()
 void StreamSocket::Post(long event, int error)
 {
     if (window_ != 0 && (events_ & event))
-        platform::messages::PostMessage(window_, message_, handle_,
+        platform::messages::PostWindowMessage(window_, message_, handle_,
                                         platform::messages::MakeLong(static_cast<std::uint16_t>(event),
                                                                      static_cast<std::uint16_t>(error)));
 }

@@ -260,7 +260,7 @@ TEST_F(NotificationTest, EachFailureCodeShowsItsBoxAndLeavesTheCaption)
         SCOPED_TRACE(c.code);
         boxes_.clear();
         const std::size_t captionsBefore = captions_.size();
-        main.SendMail1->OnMailError(main.SendMail1, static_cast<mail::SendMailError>(c.code), "what the sender says");
+        main.SendMail1->OnMailError(main.SendMail1.get(), static_cast<mail::SendMailError>(c.code), "what the sender says");
         EXPECT_EQ(captions_.size(), captionsBefore);
         if (!c.caption) {
             EXPECT_TRUE(boxes_.boxes().empty());

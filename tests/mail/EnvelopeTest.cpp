@@ -180,7 +180,7 @@ TEST(EnvelopeTest, AListChangedDuringTheSendIsCheckedAsEachEntryGoesOut)
     Address(mail, server.Port());
     mail.setListcc({"second@example.org"});
     const auto record = mail.OnMailInfo;
-    mail.OnMailInfo = [&](QObject* sender, SendMailInfo info, const std::string& text) {
+    mail.OnMailInfo = [&](platform::component::TComponent* sender, SendMailInfo info, const std::string& text) {
         record(sender, info, text);
         if (info == Info_Recipient && text == "rcpt@example.org")
             mail.setListcc({"x@example.org> NOTIFY=SUCCESS"});

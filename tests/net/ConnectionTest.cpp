@@ -79,7 +79,7 @@ TEST_F(SocketTest, DataThenOrderlyClose)
     LoopbackListener listener;
     const int peer = ConnectToPeer(listener);
     std::string received;
-    socket.OnRead = [&](QObject*) {
+    socket.OnRead = [&](platform::component::TComponent*) {
         socket.events.push_back("read");
         received += ReceiveAll(socket);
     };
@@ -115,7 +115,7 @@ TEST_F(SocketTest, CloseInsideOnCloseClosesOnce)
 {
     LoopbackListener listener;
     const int peer = ConnectToPeer(listener);
-    socket.OnClose = [&](QObject*) {
+    socket.OnClose = [&](platform::component::TComponent*) {
         socket.events.push_back("close");
         Winsock().WSASetLastError(0);
         socket.Close();

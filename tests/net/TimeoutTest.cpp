@@ -31,7 +31,7 @@ TEST_F(SocketTest, ConnectThatNeverCompletesEndsAtTheTimeLimit)
     ASSERT_GE(filler, 0);
 
     Leftovers atTimeout{};
-    socket.OnTimeout = [&](QObject*) {
+    socket.OnTimeout = [&](platform::component::TComponent*) {
         socket.events.push_back("timeout");
         atTimeout = {socket.Socket != INVALID_SOCKET, socket.TimerId != 0, socket.LookupHandle != 0, socket.Connected};
     };
