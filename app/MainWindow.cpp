@@ -7,6 +7,7 @@
 #include "app/ban/BanText.h"
 #include "app/ban/BansWindow.h"
 #include "app/about/AboutBox.h"
+#include "app/notify/RuleErrorBox.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
@@ -280,6 +281,15 @@ void TfrmMain::ShowRuleFileNote(const std::optional<rules::RuleAdded>& added)
         {nullptr, text.toStdString(), tr("Information").toStdString(), platform::ui::MessageIcon::Information});
 }
 
+// A rule file that failed, named as typed and as on disk with what mends it; the caption no
+// longer says that a rule is being added.
+void TfrmMain::ShowRuleError(const std::exception& error)
+{
+    SetCaption(captions::kTitle);
+    platform::ui::ShowMessageBox({nullptr, notify::RuleErrorText(error, ChosenClient(), settings_).toStdString(),
+                                  Application::Title(), platform::ui::MessageIcon::Stop});
+}
+
 // Nothing was written and no notice goes out: the sender was banned before.
 void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 {
@@ -290,9 +300,17 @@ void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 
 void TfrmMain::btnIgnoreClick()
 {
-    const std::optional<rules::BanAddress> ban = CheckedBan();
-    if (!ban)
+    std::optional<rules::BanAddress> ban;
+    try {
+        ban = CheckedBan();
+    } catch (const platform::Error&) {
+        SetCaption(captions::kTitle);
+        throw;
+    }
+    if (!ban) {
+        SetCaption(captions::kTitle);
         return;
+    }
     if (SieveClientChosen()) {
         AddSieveRule(*ban);
         return;
@@ -302,6 +320,9 @@ void TfrmMain::btnIgnoreClick()
         added = AddChosenClientsRule(*ban);
     } catch (const rules::AlreadyBanned& banned) {
         ShowAlreadyBanned(banned);
+        return;
+    } catch (const platform::Error& error) {
+        ShowRuleError(error);
         return;
     }
     // A domain or a mere text has no one to send a notice to.
