@@ -92,8 +92,10 @@ void TfrmMain::ShowSendError(mail::SendMailError error, const std::string& addin
     const notify::SendErrorBox* box = notify::SendErrorBoxFor(error);
     if (!box)
         return;
-    platform::ui::ShowMessageBox(
-        {nullptr, notify::SendErrorText(*box, addinfo), box->caption, platform::ui::MessageIcon::Stop});
+    std::string text = notify::SendErrorText(*box, addinfo);
+    if (!current_.Recipient.empty())
+        text += "\n\n" + notify::NoticeNotSentText(current_.Recipient, current_.Server, current_.Port);
+    platform::ui::ShowMessageBox({nullptr, text, notify::SendErrorCaption(*box), platform::ui::MessageIcon::Stop});
 }
 
 void TfrmMain::SendMail1MailInfo(QObject*, mail::SendMailInfo info, const std::string& addinfo)

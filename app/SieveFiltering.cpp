@@ -94,7 +94,10 @@ void TfrmMain::SieveFilter1Error(int error, const std::string& text)
         return;
     }
     sieveFailed_ = true;
-    platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), notify::SieveErrorBoxFor(code).caption,
+    std::string boxText = notify::SieveErrorText(code, text);
+    if (!sieveBans_.empty())
+        boxText += "\n\n" + notify::SieveNotAddedText(sieveBans_.front(), settings_.SieveServer, settings_.SievePort);
+    platform::ui::ShowMessageBox({nullptr, boxText, notify::SendErrorCaption(notify::SieveErrorBoxFor(code)),
                                   platform::ui::MessageIcon::Stop});
 }
 

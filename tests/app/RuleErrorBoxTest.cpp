@@ -4,6 +4,7 @@
 #include "app/Program.h"
 #include "platform/ui/SingleLineEdit.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/WithoutPermissionOverride.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -89,8 +90,7 @@ TEST_F(RuleErrorBoxTest, AReadOnlyTextFileNamesTheFileAndHowToMakeItWritable)
     const std::string file = DriveC("EUDORA/filters.pce");
     WriteFile(file, "");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    if (::access(file.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "this user may write any file";
+    testsupport::WithoutPermissionOverride asAUser;
     EXPECT_EQ(RejectWith(1, ""),
               "File access denied.\n\n"
               "File as typed: C:\\EUDORA\\filters.pce\n"
@@ -104,8 +104,7 @@ TEST_F(RuleErrorBoxTest, APegasusFileThatCannotBeReadNamesPegasusAsTheLikelyHold
     const std::string file = DriveC("PMAIL/mail/Winrules.pmq");
     WriteFile(file, "");
     ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-    if (::access(file.c_str(), R_OK) == 0)
-        GTEST_SKIP() << "this user may read any file";
+    testsupport::WithoutPermissionOverride asAUser;
     EXPECT_EQ(RejectWith(0, ""),
               "Cannot open file C:\\PMAIL\\mail\\Winrules.pmq.\n\n"
               "File as typed: C:\\PMAIL\\mail\\Winrules.pmq\n"
