@@ -7,7 +7,9 @@
 #include "app/ban/BanText.h"
 #include "app/ban/BansWindow.h"
 #include "app/about/AboutBox.h"
+#include "app/notify/DesktopNotices.h"
 #include "app/notify/RuleErrorBox.h"
+#include "app/rules/ThunderbirdFilter.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
@@ -290,6 +292,12 @@ void TfrmMain::ShowRuleError(const std::exception& error)
                                   Application::Title(), platform::ui::MessageIcon::Stop});
 }
 
+void TfrmMain::TellBanned(const std::string& address, const std::string& where)
+{
+    notify::TellOnDesktop(notify::BannedSummary(),
+                          notify::BannedBody(address, ban::NameOf(ChosenClient()).shown, where));
+}
+
 // Nothing was written and no notice goes out: the sender was banned before.
 void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 {
@@ -325,6 +333,7 @@ void TfrmMain::btnIgnoreClick()
         ShowRuleError(error);
         return;
     }
+    TellBanned(ban->Text(), added ? added->path : settings_.ThunderbirdDir + "/" + std::string(rules::kThunderbirdRuleFile));
     // A domain or a mere text has no one to send a notice to.
     if (!settings_.NotifyEnabled || ban->Kind() != rules::BanKind::Address) {
         SetCaption(ban::DoneCaption(*ban).toStdString());

@@ -97,6 +97,8 @@ private:
     void ShowRuleFileNote(const std::optional<rules::RuleAdded>& added);
     void ShowAlreadyBanned(const rules::AlreadyBanned& banned);
     void ShowRuleError(const std::exception& error);
+    // The desktop's notification of a rule written for the chosen client.
+    void TellBanned(const std::string& address, const std::string& where);
     // The server's Sieve filter (SieveFiltering.cpp): the rule is added by a session with the
     // server, and the notice, when one is sent, follows once the server has stored it.
     bool SieveClientChosen() const;

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Captions.h"
+#include "app/notify/DesktopNotices.h"
 #include "app/notify/ProgressText.h"
 #include "app/notify/SendErrorBox.h"
 #include "app/options/OptionsDialog.h"
@@ -93,8 +94,12 @@ void TfrmMain::ShowSendError(mail::SendMailError error, const std::string& addin
     if (!box)
         return;
     std::string text = notify::SendErrorText(*box, addinfo);
-    if (!current_.Recipient.empty())
+    if (!current_.Recipient.empty()) {
         text += "\n\n" + notify::NoticeNotSentText(current_.Recipient, current_.Server, current_.Port);
+        notify::TellOnDesktop(notify::NoticeFailedSummary(),
+                              notify::NoticeFailedBody(current_.Recipient, current_.Server, current_.Port,
+                                                       notify::SendErrorCaption(*box)));
+    }
     platform::ui::ShowMessageBox({nullptr, text, notify::SendErrorCaption(*box), platform::ui::MessageIcon::Stop});
 }
 
@@ -110,6 +115,8 @@ void TfrmMain::SendMail1MailInfo(QObject*, mail::SendMailInfo info, const std::s
         break;
     case mail::Info_MailSent:
         SetCaption(captions::kMessageSent);
+        notify::TellOnDesktop(notify::NoticeSentSummary(),
+                              notify::NoticeSentBody(current_.Recipient, current_.Server, current_.Port));
         break;
     case mail::Info_RecipientRejected:
         SetCaption(captions::kRecipient + addinfo + captions::kRejected);

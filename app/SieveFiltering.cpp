@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 namespace gorvane {
 namespace {
@@ -113,6 +114,10 @@ void TfrmMain::SieveFilter1Done()
     const std::string address = sieveBans_.front();
     sieveBans_.pop_front();
     const bool stored = !sieveFailed_;
+    if (stored)
+        TellBanned(address, QCoreApplication::translate("DesktopNotices", "the script of %1 on %2")
+                                .arg(QString::fromStdString(settings_.SieveUser), QString::fromStdString(settings_.SieveServer))
+                                .toStdString());
     if (stored && settings_.NotifyEnabled) {
         SetCaption(captions::kSendingMail);
         BeginNotification(address);

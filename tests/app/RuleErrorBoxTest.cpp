@@ -113,6 +113,22 @@ TEST_F(RuleErrorBoxTest, APegasusFileThatCannotBeReadNamesPegasusAsTheLikelyHold
               "then press Reject! again.");
 }
 
+// Success is told on the desktop: which address, in which client, in which file; a failure is not.
+TEST_F(RuleErrorBoxTest, AWrittenRuleIsToldOnTheDesktopAndAFailedOneIsNot)
+{
+    WriteFile(DriveC("EUDORA/filters.pce"), "");
+    auto program = Start();
+    gorvane::TfrmMain& main = *program->MainWindow();
+    main.cmbClient->setCurrentIndex(1);
+    main.edEmail->setText("spam@example.org");
+    main.btnIgnore->click();
+    EXPECT_EQ(desktopNotices_, std::vector<std::string>{"Sender banned: spam@example.org is banned in Eudora Pro "
+                                                        "v2.1.2: the rule is in C:\\EUDORA\\filters.pce."});
+    main.cmbClient->setCurrentIndex(0);
+    main.btnIgnore->click();
+    EXPECT_EQ(desktopNotices_.size(), 1u);
+}
+
 // A refused address ends "Reject!" too: an earlier "Done!" is not this ban's.
 TEST_F(RuleErrorBoxTest, ARefusedAddressGivesTheTitleBack)
 {
