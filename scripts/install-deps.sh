@@ -9,7 +9,7 @@ packages=(
   xvfb xauth xdotool openbox imagemagick xdg-utils fonts-dejavu-core adwaita-icon-theme
   librsvg2-bin gzip file dpkg-dev
   desktop-file-utils appstream lintian man-db
-  dbus at-spi2-core python3-pyatspi
+  dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
   python3 python3-aiosmtpd
   git git-email libmailtools-perl
   libssl-dev openssl
