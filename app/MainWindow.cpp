@@ -7,6 +7,9 @@
 #include "app/ban/BanText.h"
 #include "app/ban/BansWindow.h"
 #include "app/about/AboutBox.h"
+#include "app/notify/DesktopNotices.h"
+#include "app/notify/RuleErrorBox.h"
+#include "app/rules/ThunderbirdFilter.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
@@ -296,6 +299,21 @@ void TfrmMain::ShowRuleFileNote(const std::optional<rules::RuleAdded>& added)
         {nullptr, text.toStdString(), tr("Information").toStdString(), platform::ui::MessageIcon::Information});
 }
 
+// A rule file that failed, named as typed and as on disk with what mends it; the caption no
+// longer says that a rule is being added.
+void TfrmMain::ShowRuleError(const std::exception& error)
+{
+    SetCaption(captions::kTitle);
+    platform::ui::ShowMessageBox({nullptr, notify::RuleErrorText(error, ChosenClient(), settings_).toStdString(),
+                                  Application::Title(), platform::ui::MessageIcon::Stop});
+}
+
+void TfrmMain::TellBanned(const std::string& address, const std::string& where)
+{
+    notify::TellOnDesktop(notify::BannedSummary(),
+                          notify::BannedBody(address, ban::NameOf(ChosenClient()).shown, where));
+}
+
 // Nothing was written and no notice goes out: the sender was banned before.
 void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 {
@@ -306,9 +324,17 @@ void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 
 void TfrmMain::btnIgnoreClick()
 {
-    const std::optional<rules::BanAddress> ban = CheckedBan();
-    if (!ban)
+    std::optional<rules::BanAddress> ban;
+    try {
+        ban = CheckedBan();
+    } catch (const platform::Error&) {
+        SetCaption(captions::kTitle);
+        throw;
+    }
+    if (!ban) {
+        SetCaption(captions::kTitle);
         return;
+    }
     if (SieveClientChosen()) {
         AddSieveRule(*ban);
         return;
@@ -319,7 +345,11 @@ void TfrmMain::btnIgnoreClick()
     } catch (const rules::AlreadyBanned& banned) {
         ShowAlreadyBanned(banned);
         return;
+    } catch (const platform::Error& error) {
+        ShowRuleError(error);
+        return;
     }
+    TellBanned(ban->Text(), added ? added->path : settings_.ThunderbirdDir + "/" + std::string(rules::kThunderbirdRuleFile));
     // A domain or a mere text has no one to send a notice to.
     if (!settings_.NotifyEnabled || ban->Kind() != rules::BanKind::Address) {
         SetCaption(ban::DoneCaption(*ban).toStdString());

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +97,9 @@ private:
     // What the user should know of the file the rule went into, if anything.
     void ShowRuleFileNote(const std::optional<rules::RuleAdded>& added);
     void ShowAlreadyBanned(const rules::AlreadyBanned& banned);
+    void ShowRuleError(const std::exception& error);
+    // The desktop's notification of a rule written for the chosen client.
+    void TellBanned(const std::string& address, const std::string& where);
     // The server's Sieve filter (SieveFiltering.cpp): the rule is added by a session with the
     // server, and the notice, when one is sent, follows once the server has stored it.
     bool SieveClientChosen() const;

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Captions.h"
+#include "app/notify/DesktopNotices.h"
 #include "app/notify/ProgressText.h"
 #include "app/notify/SendErrorBox.h"
 #include "app/options/OptionsDialog.h"
@@ -92,8 +93,14 @@ void TfrmMain::ShowSendError(mail::SendMailError error, const std::string& addin
     const notify::SendErrorBox* box = notify::SendErrorBoxFor(error);
     if (!box)
         return;
-    platform::ui::ShowMessageBox(
-        {nullptr, notify::SendErrorText(*box, addinfo), box->caption, platform::ui::MessageIcon::Stop});
+    std::string text = notify::SendErrorText(*box, addinfo);
+    if (!current_.Recipient.empty()) {
+        text += "\n\n" + notify::NoticeNotSentText(current_.Recipient, current_.Server, current_.Port);
+        notify::TellOnDesktop(notify::NoticeFailedSummary(),
+                              notify::NoticeFailedBody(current_.Recipient, current_.Server, current_.Port,
+                                                       notify::SendErrorCaption(*box)));
+    }
+    platform::ui::ShowMessageBox({nullptr, text, notify::SendErrorCaption(*box), platform::ui::MessageIcon::Stop});
 }
 
 void TfrmMain::SendMail1MailInfo(platform::component::TComponent*, mail::SendMailInfo info, const std::string& addinfo)
@@ -108,6 +115,8 @@ void TfrmMain::SendMail1MailInfo(platform::component::TComponent*, mail::SendMai
         break;
     case mail::Info_MailSent:
         SetCaption(captions::kMessageSent);
+        notify::TellOnDesktop(notify::NoticeSentSummary(),
+                              notify::NoticeSentBody(current_.Recipient, current_.Server, current_.Port));
         break;
     case mail::Info_RecipientRejected:
         SetCaption(captions::kRecipient + addinfo + captions::kRejected);

@@ -10,7 +10,7 @@ packages=(
   adwaita-qt6  # a style whose frames the windows must make room for
   librsvg2-bin gzip file dpkg-dev
   desktop-file-utils appstream lintian man-db
-  dbus at-spi2-core python3-pyatspi
+  dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
   python3 python3-aiosmtpd
   git git-email libmailtools-perl
   libssl-dev openssl

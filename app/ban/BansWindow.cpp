@@ -215,7 +215,7 @@ void TfrmBans::SieveError(int error, const std::string& text)
                                : tr("The bans were taken out on the server, but its list could not be read again."));
     }
     const notify::SendErrorBox& box = notify::SieveErrorBoxFor(code);
-    platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), box.caption,
+    platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), notify::SendErrorCaption(box),
                                   platform::ui::MessageIcon::Stop});
 }
 

@@ -366,10 +366,12 @@ void TfrmOptions::btnEditClick()
 void TfrmOptions::OpenMessageFile(const std::string& path)
 {
     int result = platform::shell::ShellExecute("open", path, "", FolderOf(path));
-    if (result == platform::shell::kNoAssociation) {
-        platform::shell::WinExec("notepad " + path);
-    } else if (result < platform::shell::kFirstSuccess) {
-        platform::ui::ShowMessageBox({this, "Error opening " + path, "Information", platform::ui::MessageIcon::Information});
+    // The desktop's text editor in place of its opener; when that fails too, the box says so.
+    if (result == platform::shell::kNoAssociation)
+        result = static_cast<int>(platform::shell::WinExec("notepad " + path));
+    if (result < platform::shell::kFirstSuccess) {
+        platform::ui::ShowMessageBox({this, tr("Error opening %1").arg(QString::fromStdString(path)).toStdString(),
+                                      tr("Information").toStdString(), platform::ui::MessageIcon::Information});
     }
 }
 

@@ -52,15 +52,6 @@ std::string HomeFolder()
     return "/";
 }
 
-// Read at every call, so that a changed environment takes effect at once.
-std::string WinePrefix()
-{
-    const char* prefix = std::getenv("WINEPREFIX");
-    std::string folder = prefix && *prefix ? std::string(prefix) : HomeFolder() + "/.wine";
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
-}
 
 std::string Join(const std::string& root, const std::vector<Component>& components)
 {
@@ -148,6 +139,15 @@ std::string Match(const std::string& folder, const std::string& name)
 }
 
 } // namespace
+
+std::string WinePrefix()
+{
+    const char* prefix = std::getenv("WINEPREFIX");
+    std::string folder = prefix && *prefix ? std::string(prefix) : HomeFolder() + "/.wine";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
 
 std::string HostPath(std::string_view windowsPath)
 {

@@ -23,6 +23,11 @@ namespace platform::files {
 // no folder or link in dosdevices) or a network share.
 std::string HostPath(std::string_view windowsPath);
 
+// The Wine prefix that drive letters are looked up in: $WINEPREFIX, or ~/.wine when it is unset
+// or empty, without a trailing slash. Read at every call, so that a changed environment takes
+// effect at once.
+std::string WinePrefix();
+
 // True when the path names an existing regular file (links followed).
 bool FileExists(std::string_view windowsPath);
 

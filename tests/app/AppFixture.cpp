@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "app/notify/DesktopNotices.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Application.h"
 
@@ -14,10 +15,14 @@ AppFixture::AppFixture() : config_("XDG_CONFIG_HOME", folder_ / "config"), home_
     platform::ui::Application::SetTitle("Gorvane v1.0");
     platform::ui::Application::ClearTerminated();
     WriteFile(NotificationFile(), "You have been ignored.\n");
+    gorvane::notify::SetDesktopTeller([this](const std::string& summary, const std::string& body) {
+        desktopNotices_.push_back(summary + ": " + body);
+    });
 }
 
 AppFixture::~AppFixture()
 {
+    gorvane::notify::SetDesktopTeller({});
     platform::ui::Application::ClearTerminated();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gorvane {
 class Program;
@@ -41,6 +42,8 @@ protected:
     ScopedEnvironment home_;
     WinePrefix prefix_;
     MessageBoxRecorder boxes_;
+    // The desktop's notifications, each as "summary: body", in place of the real ones.
+    std::vector<std::string> desktopNotices_;
 };
 
 } // namespace testsupport

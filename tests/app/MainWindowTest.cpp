@@ -301,11 +301,15 @@ TEST_F(MainWindowTest, MissingRuleFileShowsErrorAndKeepsCaption)
     const auto& box = boxes_.boxes()[0];
     EXPECT_EQ(box.caption, "Gorvane v1.0");
     EXPECT_EQ(box.icon, MessageIcon::Stop);
-    EXPECT_EQ(box.text, "I think you have selected the wrong directory. I couldn't find filters.pce in it.");
+    EXPECT_EQ(box.text, "I think you have selected the wrong directory. I couldn't find filters.pce in it.\n\n"
+                        "Folder as typed: C:\\EUDORA\n"
+                        "On this computer: " + prefix_.path() + "/drive_c/EUDORA, which does not exist\n"
+                        "Make one filter in Eudora so that it makes its filter file, or choose its folder in Options.");
     EXPECT_EQ(main.Caption(), "Gorvane v1.0");
 }
 
-TEST_F(MainWindowTest, FailureAfterFileFoundLeavesAddingFilter)
+// The caption says "Adding filter..." only while the rule is being added.
+TEST_F(MainWindowTest, FailureAfterFileFoundGivesTheTitleBack)
 {
     WriteFile(PegasusFile(), "old");
     ASSERT_EQ(::chmod(PegasusFile().c_str(), 0444), 0);
@@ -315,8 +319,12 @@ TEST_F(MainWindowTest, FailureAfterFileFoundLeavesAddingFilter)
     main.edEmail->setText("spam@example.org");
     main.btnIgnore->click();
     ASSERT_EQ(boxes_.boxes().size(), 1u);
-    EXPECT_EQ(boxes_.boxes()[0].text, "Cannot create file C:\\PMAIL\\mail\\Winrules.pmq.");
-    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Adding filter...");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Cannot create file C:\\PMAIL\\mail\\Winrules.pmq.\n\n"
+                                      "File as typed: C:\\PMAIL\\mail\\Winrules.pmq\n"
+                                      "On this computer: " + PegasusFile() + "\n"
+                                      "Make the file writable for you (it may be marked read-only, or belong to "
+                                      "another user), then press Reject! again.");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0");
     EXPECT_EQ(ReadFile(PegasusFile()), "old");
 }
 
@@ -366,8 +374,11 @@ TEST_F(MainWindowTest, RuleFileInUseByAnotherProgramIsNamed)
     EXPECT_EQ(boxes_.boxes()[0].caption, "Gorvane v1.0");
     EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Stop);
     EXPECT_EQ(boxes_.boxes()[0].text, "The file C:\\PMAIL\\mail\\Winrules.pmq is in use by another program. Try "
-                                      "again when it is closed.");
-    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Adding filter...");
+                                      "again when it is closed.\n\n"
+                                      "File as typed: C:\\PMAIL\\mail\\Winrules.pmq\n"
+                                      "On this computer: " + PegasusFile() + "\n"
+                                      "Close Pegasus or the program that holds the file.");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0");
     EXPECT_EQ(ReadFile(PegasusFile()), "old");
 }
 
@@ -567,8 +578,8 @@ TEST_F(MainWindowTest, ThunderbirdFilterGoesToTheAccountOfItsProfile)
     EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Stop);
     EXPECT_EQ(boxes_.boxes()[0].text, "Close Thunderbird first. It writes its filters anew when it ends, and would "
                                       "leave out a filter added while it runs.");
-    // Refused before the folder counts as found: the caption is left as it was.
-    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!");
+    // The earlier "Done!" is not this ban's.
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0");
     EXPECT_EQ(ReadFile(account + "/msgFilterRules.dat"), filters);
 }
 

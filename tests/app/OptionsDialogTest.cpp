@@ -10,7 +10,9 @@
 #include "platform/ui/SingleLineEdit.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/WithoutPermissionOverride.h"
+#include "tests/platform/shell/FakePath.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -623,6 +625,56 @@ TEST_F(OptionsDialogTest, EditOfMissingFileSaysSo)
     EXPECT_EQ(boxes_.boxes()[0].text, "Error opening " + NotificationFile());
     for (const ProcessRequest& request : desktop->started)
         EXPECT_TRUE(request.waitForOutput) << request.program;
+}
+
+// The desktop's opener starts and then fails (xdg-open ends with 4 when text/plain belongs to
+// an editor that needs a terminal): the desktop's text editor opens the file in its place, and
+// when there is none either, the box says so.
+TEST_F(OptionsDialogTest, AnOpenerThatFailsOnceStartedGivesWayToTheTextEditorThenToTheBox)
+{
+    testsupport::FakeDesktop desktop;
+    desktop.SetFileType(NotificationFile(), "text/plain");
+    desktop.SetDefault("text/plain", "vim.desktop");
+    desktop.MakeEndWith("xdg-open", 4);
+    shelltest::FakePath path;
+    const std::string editor = path.Add("mousepad");
+    TfrmOptions options;
+    options.cbNotify->setChecked(true);
+    options.btnEdit->click();
+    EXPECT_TRUE(boxes_.boxes().empty());
+    ASSERT_EQ(desktop.detached().size(), 2u);
+    EXPECT_EQ(desktop.detached()[0].program, "xdg-open");
+    EXPECT_EQ(desktop.detached()[1].program, editor);
+    EXPECT_EQ(desktop.detached()[1].arguments, std::vector<std::string>{NotificationFile()});
+
+    // No editor, and xdg-open, the last resort, fails the same way.
+    std::filesystem::remove(editor);
+    const std::string opener = path.Add("xdg-open");
+    desktop.MakeEndWith(opener, 4);
+    options.btnEdit->click();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Information");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Error opening " + NotificationFile());
+}
+
+// Without an editor of the desktop's, the user's own runs in a terminal.
+TEST_F(OptionsDialogTest, TheUsersTerminalEditorOpensTheFileWhenTheDesktopHasNone)
+{
+    testsupport::FakeDesktop desktop;
+    desktop.SetFileType(NotificationFile(), "text/plain");
+    desktop.SetDefault("text/plain", "vim.desktop");
+    desktop.MakeEndWith("xdg-open", 4);
+    shelltest::FakePath path;
+    const std::string terminal = path.Add("x-terminal-emulator");
+    testsupport::ScopedEnvironment visual("VISUAL", "vim -p");
+    TfrmOptions options;
+    options.cbNotify->setChecked(true);
+    options.btnEdit->click();
+    EXPECT_TRUE(boxes_.boxes().empty());
+    ASSERT_EQ(desktop.detached().size(), 2u);
+    EXPECT_EQ(desktop.detached()[1].program, terminal);
+    EXPECT_EQ(desktop.detached()[1].arguments,
+              (std::vector<std::string>{"-e", "vim", "-p", NotificationFile()}));
 }
 
 } // namespace
