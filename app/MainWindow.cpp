@@ -24,6 +24,7 @@
 #include "platform/ui/CaptionRoom.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FirstPaint.h"
 #include "platform/ui/FormFont.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalResult.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/SingleLineEdit.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLabel>
@@ -203,8 +205,18 @@ void TfrmMain::showEvent(QShowEvent* event)
     platform::ui::CenterOnScreen(*this);
     if (!shownBefore_) {
         shownBefore_ = true;
-        platform::ui::RunGuarded([this] { FormShow(); });
+        // Nothing the window shows comes from the stored options: building the options dialog
+        // to load them waits for the window's first look.
+        platform::ui::AfterFirstPaint(*this, [this] { FormShow(); });
     }
+}
+
+// A window closed before its first paint still stores the options, as any first start does.
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (shownBefore_)
+        platform::ui::RunGuarded([this] { LoadSettingsOnce(); });
+    QWidget::closeEvent(event);
 }
 
 void TfrmMain::FormCreate()
@@ -223,9 +235,17 @@ void TfrmMain::FormCreate()
 // this loads the stored options, copies them and writes them back.
 void TfrmMain::FormShow()
 {
+    LoadSettingsOnce();
+}
+
+void TfrmMain::LoadSettingsOnce()
+{
+    if (settingsLoaded_)
+        return;
     TfrmOptions* options = Options();
     if (!options)
         return;
+    settingsLoaded_ = true;
     options->ShowOffScreen();
     CopySettings();
     options->close();
@@ -324,6 +344,7 @@ void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 
 void TfrmMain::btnIgnoreClick()
 {
+    LoadSettingsOnce();
     std::optional<rules::BanAddress> ban;
     try {
         ban = CheckedBan();
@@ -364,6 +385,7 @@ void TfrmMain::btnIgnoreClick()
 
 void TfrmMain::btnBansClick()
 {
+    LoadSettingsOnce();
     TfrmBans::SieveAccess access;
     access.prepare = [this](mail::sieve::ManageSieve& sieve) { return PrepareSieveSession(sieve); };
     access.trust = [this](const net::CertificateInfo& certificate) {
@@ -375,6 +397,7 @@ void TfrmMain::btnBansClick()
 
 void TfrmMain::btnOptionsClick()
 {
+    LoadSettingsOnce();
     if (TfrmOptions* options = Options(); options && options->ShowModal() == platform::ui::mrOk)
         CopySettings();
 }

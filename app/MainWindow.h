@@ -79,8 +79,13 @@ public:
     // The text of the server's Sieve filter among the clients.
     static constexpr const char* kSieveClient = ban::kBanClients[static_cast<std::size_t>(rules::BanClient::Sieve)].shown;
 
+    // The stored options are loaded, copied and written back (after the first paint, or by
+    // whatever needs them sooner).
+    bool SettingsLoaded() const { return settingsLoaded_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
@@ -114,6 +119,8 @@ private:
 
     void FormCreate();
     void FormShow();
+    // FormShow's work, done once: what needs the settings calls it first.
+    void LoadSettingsOnce();
     void edEmailChange();
     void edEmailRefused(platform::ui::SingleLineValidator::Refusal refusal);
     void btnIgnoreClick();
@@ -147,6 +154,7 @@ private:
     TfrmAbout* about_ = nullptr;
     SettingsSnapshot settings_;
     bool shownBefore_ = false;
+    bool settingsLoaded_ = false;
 
     std::deque<notify::Notification> held_;
     std::deque<std::string> sieveBans_;

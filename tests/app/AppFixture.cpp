@@ -5,6 +5,7 @@
 #include "app/notify/DesktopNotices.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Application.h"
+#include "tests/support/EventLoop.h"
 
 namespace testsupport {
 
@@ -30,8 +31,15 @@ std::unique_ptr<gorvane::Program> AppFixture::Start()
 {
     auto program = std::make_unique<gorvane::Program>();
     EXPECT_TRUE(program->Started());
-    program->MainWindow()->show();
+    ShowUntilSettingsLoaded(*program);
     return program;
+}
+
+void AppFixture::ShowUntilSettingsLoaded(gorvane::Program& program)
+{
+    program.MainWindow()->show();
+    EXPECT_TRUE(testsupport::RunUntil([&program] { return program.MainWindow()->SettingsLoaded(); }))
+        << "the options were not loaded after the first paint";
 }
 
 void AppFixture::WriteStoredOptions(std::string_view valueLines)

@@ -28,8 +28,11 @@ protected:
     std::string NotificationFile() const { return folder_ / "gorvane.dat"; }
     std::string StoreFile() const { return folder_ / "config/gorvane/HKEY_CURRENT_USER.reg"; }
 
-    // Starts the program as far as its first showing, which loads and stores the options.
+    // Starts the program as far as its first showing and the loading and storing of the options
+    // that follows its first paint.
     static std::unique_ptr<gorvane::Program> Start();
+    // Shows the started program's main window and runs the events until the options are loaded.
+    static void ShowUntilSettingsLoaded(gorvane::Program& program);
 
     // Writes the settings store: the Options key with these value lines ("name"=data).
     void WriteStoredOptions(std::string_view valueLines);

@@ -11,6 +11,7 @@
 #include "platform/ui/SingleLineEdit.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/FocusOrder.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/ForeignLock.h"
 
 #include <QAccessible>
@@ -31,6 +32,7 @@ namespace {
 using gorvane::Program;
 using platform::ui::MessageIcon;
 using testsupport::ReadFile;
+using testsupport::RunUntil;
 using testsupport::WriteFile;
 
 
@@ -95,9 +97,34 @@ TEST_F(MainWindowTest, FirstStartCopiesAndStoresDefaults)
     EXPECT_EQ(program->MainWindow()->cmbClient->currentIndex(), 0);
 }
 
+// Notes, as a window first paints, whether a condition held then.
+class FirstPaintSpy : public QObject {
+public:
+    FirstPaintSpy(QWidget& window, std::function<bool()> condition) : condition_(std::move(condition))
+    {
+        window.installEventFilter(this);
+    }
+    bool painted = false;
+    bool heldThen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            heldThen = condition_();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> condition_;
+};
+
 // The start's effects keep their order: the notice file is looked for as the main window is
-// made, the stored options are loaded, copied and stored back when it first shows, not before.
-TEST_F(MainWindowTest, TheStoreIsFirstTouchedWhenTheWindowFirstShows)
+// made, the stored options are loaded, copied and stored back right after its first paint, not
+// before.
+TEST_F(MainWindowTest, TheStoreIsFirstTouchedRightAfterTheWindowFirstPaints)
 {
     WriteStoredOptions("\"edPegasus_Text\"=\"D:\\\\PM\"\r\n");
     const std::string before = ReadFile(StoreFile());
@@ -106,9 +133,38 @@ TEST_F(MainWindowTest, TheStoreIsFirstTouchedWhenTheWindowFirstShows)
     EXPECT_EQ(ReadFile(StoreFile()), before);
     EXPECT_EQ(program->MainWindow()->Settings().PegasusDir, "");
 
+    FirstPaintSpy spy(*program->MainWindow(), [&] { return program->MainWindow()->SettingsLoaded(); });
     program->MainWindow()->show();
+    EXPECT_EQ(ReadFile(StoreFile()), before);
+    EXPECT_EQ(program->MainWindow()->Settings().PegasusDir, "");
+
+    ASSERT_TRUE(RunUntil([&] { return program->MainWindow()->SettingsLoaded(); }));
+    ASSERT_TRUE(spy.painted);
+    EXPECT_FALSE(spy.heldThen) << "the options were loaded before the first paint";
     EXPECT_EQ(program->MainWindow()->Settings().PegasusDir, "D:\\PM");
     EXPECT_EQ(StoredOption("edPegasus_Text"), "D:\\PM");
+    EXPECT_EQ(StoredOption("edEudora_Text"), "C:\\EUDORA");
+}
+
+// What needs the options before the first paint has come loads them first, and a window
+// closed before it still stores them, as every first start does.
+TEST_F(MainWindowTest, OptionsNeededBeforeTheFirstPaintAreLoadedThen)
+{
+    WriteStoredOptions("\"edPegasus_Text\"=\"D:\\\\PM\"\r\n");
+    {
+        auto program = std::make_unique<Program>();
+        ASSERT_TRUE(program->Started());
+        program->MainWindow()->show();
+        program->MainWindow()->edEmail->setText("someone@example.org");
+        program->MainWindow()->btnIgnore->click();
+        EXPECT_TRUE(program->MainWindow()->SettingsLoaded());
+        EXPECT_EQ(program->MainWindow()->Settings().PegasusDir, "D:\\PM");
+    }
+    std::filesystem::remove(StoreFile());
+    auto program = std::make_unique<Program>();
+    ASSERT_TRUE(program->Started());
+    program->MainWindow()->show();
+    program->MainWindow()->close();
     EXPECT_EQ(StoredOption("edEudora_Text"), "C:\\EUDORA");
 }
 

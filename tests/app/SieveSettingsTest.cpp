@@ -40,7 +40,7 @@ protected:
         EXPECT_TRUE(program_->Started());
         program_->Options()->SetPasswordKeeper(std::make_unique<gorvane::options::PasswordKeeper>(
             std::make_unique<testsupport::MemoryKeyring>(&keyring_), nullptr));
-        program_->MainWindow()->show();
+        ShowUntilSettingsLoaded(*program_);
         return *program_;
     }
 

@@ -335,7 +335,7 @@ protected:
         ASSERT_TRUE(program_->Started());
         program_->Options()->SetPasswordKeeper(std::make_unique<gorvane::options::PasswordKeeper>(
             std::make_unique<testsupport::MemoryKeyring>(&keyring_), nullptr));
-        Main().show();
+        ShowUntilSettingsLoaded(*program_);
     }
 
     gorvane::TfrmMain& Main() { return *program_->MainWindow(); }
