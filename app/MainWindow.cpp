@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Captions.h"
+#include "app/FirstStart.h"
 #include "app/NotificationFileSearch.h"
 #include "app/ban/BanClients.h"
 #include "app/ban/BanRule.h"
@@ -148,6 +149,27 @@ void TfrmMain::FitCaptions()
     setFixedSize(std::max(width() + shift, static_cast<int>(std::size(buttons)) * (buttonWidth + 1) + 3), 88);
 }
 
+void TfrmMain::ShowFoundLine(const QString& text)
+{
+    if (!lblFound) {
+        if (text.isEmpty())
+            return;
+        lblFound = new QLabel(this);
+        lblFound->setObjectName("lblFound");
+        lblFound->setWordWrap(true);
+    }
+    const int gap = 3;
+    lblFound->setText(text);
+    const int room = text.isEmpty() ? 0 : lblFound->heightForWidth(edEmail->width()) + gap;
+    lblFound->setGeometry(edEmail->x(), edEmail->geometry().bottom() + 1 + gap, edEmail->width(), room - gap);
+    lblFound->setVisible(room > 0);
+    const int shift = room - foundLineRoom_;
+    foundLineRoom_ = room;
+    for (QPushButton* button : {btnIgnore, btnBans, btnOptions, btnAbout, btnClose})
+        button->move(button->x(), button->y() + shift);
+    setFixedSize(width(), height() + shift);
+}
+
 std::string TfrmMain::Caption() const
 {
     return windowTitle().toStdString();
@@ -208,6 +230,12 @@ void TfrmMain::FormShow()
     if (!options)
         return;
     options->ShowOffScreen();
+    if (options->FirstStart()) {
+        const FirstStart start = FirstStart::Choose(options->FoundClients());
+        if (start.client)
+            cmbClient->setCurrentIndex(static_cast<int>(*start.client));
+        ShowFoundLine(start.note);
+    }
     CopySettings();
     options->close();
 }
@@ -329,8 +357,10 @@ void TfrmMain::btnBansClick()
 
 void TfrmMain::btnOptionsClick()
 {
-    if (TfrmOptions* options = Options(); options && options->ShowModal() == platform::ui::mrOk)
+    if (TfrmOptions* options = Options(); options && options->ShowModal() == platform::ui::mrOk) {
         CopySettings();
+        ShowFoundLine({});
+    }
 }
 
 void TfrmMain::btnAboutClick()
