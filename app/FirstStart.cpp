@@ -35,7 +35,7 @@ FirstStart FirstStart::Choose(const options::FoundClients& found)
                           ? tr("Thunderbird (%n accounts)", nullptr, count)
                           : ShownName(client));
         }
-        start.note = tr("Found: %1. %2 is chosen; choose another above, and the folders in Options.")
+        start.note = tr("Found: %1. %2 is chosen; to use another, choose it above: its folder is set in Options.")
                          .arg(names.join(QStringLiteral(", ")), ShownName(*start.client));
     } else if (places > 1 && *start.client == rules::BanClient::Thunderbird) {
         start.note = tr("Found %n Thunderbird accounts: \"%1\" is chosen; Options offers the others.", nullptr, places)

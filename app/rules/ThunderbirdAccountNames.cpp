@@ -137,8 +137,6 @@ std::vector<NamedAccount> AccountsInPrefs(const std::vector<std::string>& prefsL
     std::vector<NamedAccount> named;
     std::vector<NamedAccount> local;
     for (const std::string& account : accounts) {
-        if (named.size() + local.size() >= most)
-            break;
         const std::string serverKey = Pref(prefs, "mail.account." + account + ".server");
         if (serverKey.empty())
             continue;
@@ -151,6 +149,8 @@ std::vector<NamedAccount> AccountsInPrefs(const std::vector<std::string>& prefsL
         (Pref(prefs, server + ".type") == "none" ? local : named).push_back(std::move(found));
     }
     named.insert(named.end(), local.begin(), local.end());
+    if (named.size() > most)
+        named.resize(most);
     return named;
 }
 

@@ -10,6 +10,8 @@ namespace gorvane::rules {
 struct NamedAccount {
     std::string name;   // as Thunderbird's account list shows it
     std::string folder; // the account's folder, which holds its filters
+
+    bool operator==(const NamedAccount&) const = default;
 };
 
 // The accounts in the order of mail.accountmanager.accounts, the default account first and
