@@ -161,7 +161,8 @@ void TfrmMain::ShowFoundLine(const QString& text)
     const int gap = 3;
     lblFound->setText(text);
     const int room = text.isEmpty() ? 0 : lblFound->heightForWidth(edEmail->width()) + gap;
-    lblFound->setGeometry(edEmail->x(), edEmail->geometry().bottom() + 1 + gap, edEmail->width(), room - gap);
+    if (room > 0)
+        lblFound->setGeometry(edEmail->x(), edEmail->geometry().bottom() + 1 + gap, edEmail->width(), room - gap);
     lblFound->setVisible(room > 0);
     const int shift = room - foundLineRoom_;
     foundLineRoom_ = room;
@@ -235,6 +236,8 @@ void TfrmMain::FormShow()
         if (start.client)
             cmbClient->setCurrentIndex(static_cast<int>(*start.client));
         ShowFoundLine(start.note);
+        // Centred again at the height the line gave it.
+        platform::ui::CenterOnScreen(*this);
     }
     CopySettings();
     options->close();
