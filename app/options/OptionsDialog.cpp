@@ -284,7 +284,7 @@ void TfrmOptions::OfferFoundClients()
                 shown = tr("%1 (profile %2)").arg(shown, QString::fromStdString(found.profile));
             choices.push_back({shown, QString::fromStdString(found.folder)});
         }
-        offer.box->SetChoices(choices, offer.listName);
+        offer.box->SetNamedChoices(choices, offer.listName);
     }
 }
 

@@ -61,10 +61,10 @@ void ComboEdit::SetChoices(const QStringList& choices, const QString& listName)
     QList<Choice> named;
     for (const QString& choice : choices)
         named.push_back({choice, choice});
-    SetChoices(named, listName);
+    SetNamedChoices(named, listName);
 }
 
-void ComboEdit::SetChoices(const QList<Choice>& choices, const QString& listName)
+void ComboEdit::SetNamedChoices(const QList<Choice>& choices, const QString& listName)
 {
     // The list is made for the first choices: a box without any, most of them, is made the
     // sooner.

@@ -36,7 +36,7 @@ public:
         QString shown;
         QString text;
     };
-    void SetChoices(const QList<Choice>& choices, const QString& listName);
+    void SetNamedChoices(const QList<Choice>& choices, const QString& listName);
     // The texts that the choices put into the box, and the names the list shows them by.
     QStringList Choices() const;
     QStringList ShownChoices() const;
