@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Captions.h"
+#include "app/FirstStart.h"
 #include "app/NotificationFileSearch.h"
 #include "app/ban/BanClients.h"
 #include "app/ban/BanRule.h"
@@ -169,6 +170,28 @@ void TfrmMain::FitCaptions()
                  buttonTop + buttonHeight + 3);
 }
 
+void TfrmMain::ShowFoundLine(const QString& text)
+{
+    if (!lblFound) {
+        if (text.isEmpty())
+            return;
+        lblFound = new QLabel(this);
+        lblFound->setObjectName("lblFound");
+        lblFound->setWordWrap(true);
+    }
+    const int gap = 3;
+    lblFound->setText(text);
+    const int room = text.isEmpty() ? 0 : lblFound->heightForWidth(edEmail->width()) + gap;
+    if (room > 0)
+        lblFound->setGeometry(edEmail->x(), edEmail->geometry().bottom() + 1 + gap, edEmail->width(), room - gap);
+    lblFound->setVisible(room > 0);
+    const int shift = room - foundLineRoom_;
+    foundLineRoom_ = room;
+    for (QPushButton* button : {btnIgnore, btnBans, btnOptions, btnAbout, btnClose})
+        button->move(button->x(), button->y() + shift);
+    setFixedSize(width(), height() + shift);
+}
+
 std::string TfrmMain::Caption() const
 {
     return windowTitle().toStdString();
@@ -247,6 +270,14 @@ void TfrmMain::LoadSettingsOnce()
         return;
     settingsLoaded_ = true;
     options->ShowOffScreen();
+    if (options->FirstStart()) {
+        const FirstStart start = FirstStart::Choose(options->FoundClients());
+        if (start.client)
+            cmbClient->setCurrentIndex(static_cast<int>(*start.client));
+        ShowFoundLine(start.note);
+        // Centred again at the height the line gave it.
+        platform::ui::CenterOnScreen(*this);
+    }
     CopySettings();
     options->close();
 }
@@ -398,8 +429,10 @@ void TfrmMain::btnBansClick()
 void TfrmMain::btnOptionsClick()
 {
     LoadSettingsOnce();
-    if (TfrmOptions* options = Options(); options && options->ShowModal() == platform::ui::mrOk)
+    if (TfrmOptions* options = Options(); options && options->ShowModal() == platform::ui::mrOk) {
         CopySettings();
+        ShowFoundLine({});
+    }
 }
 
 void TfrmMain::btnAboutClick()

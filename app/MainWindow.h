@@ -19,6 +19,7 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace mail {
@@ -63,6 +64,10 @@ public:
     QPushButton* btnOptions;
     QPushButton* btnAbout;
     QPushButton* btnClose;
+    // At a first start, what was found of the mail clients when there is a choice, or what to
+    // set up when there is none; hidden once Options has been left with OK. Made when first
+    // needed: null until then.
+    QLabel* lblFound = nullptr;
     std::unique_ptr<mail::SendMail> SendMail1;
     // The rule of the "Sieve filter on the server" client goes through it.
     std::unique_ptr<mail::sieve::ManageSieve> SieveFilter1;
@@ -90,6 +95,8 @@ protected:
 private:
     void CreateControls();
     void FitCaptions();
+    // The line under the address box, the window taller by its room; an empty text hides it.
+    void ShowFoundLine(const QString& text);
     void SetCaption(const std::string& caption);
     rules::BanClient ChosenClient() const;
     // The ban the box holds, checked for the chosen client; a refusal throws platform::Error
@@ -155,6 +162,7 @@ private:
     SettingsSnapshot settings_;
     bool shownBefore_ = false;
     bool settingsLoaded_ = false;
+    int foundLineRoom_ = 0;
 
     std::deque<notify::Notification> held_;
     std::deque<std::string> sieveBans_;

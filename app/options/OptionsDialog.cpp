@@ -6,7 +6,6 @@
 #include "app/options/SieveDialog.h"
 #include "app/options/StoredOptions.h"
 #include "app/options/StoredSettings.h"
-#include "app/rules/ThunderbirdProfiles.h"
 #include "platform/error/Error.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/ShellExecute.h"
@@ -77,15 +76,6 @@ Box* AddBox(QWidget* parent, const char* name, const char* label, int top)
     return box;
 }
 
-// The account folders of Thunderbird's default profile, as the list of the Thunderbird box.
-QStringList ThunderbirdFolderChoices()
-{
-    QStringList choices;
-    for (const std::string& folder : rules::ThunderbirdAccountFolders())
-        choices << QString::fromStdString(folder);
-    return choices;
-}
-
 // The folder part of a path, up to and including its last separator.
 std::string FolderOf(const std::string& path)
 {
@@ -144,6 +134,8 @@ TfrmOptions::TfrmOptions(std::shared_ptr<platform::registry::Store> store, QWidg
     connect(btnServer, &QPushButton::clicked, this, Guarded([this] { btnServerClick(); }));
     connect(btnSieve, &QPushButton::clicked, this, Guarded([this] { btnSieveClick(); }));
     connect(FormStorage1, &platform::ui::FormStorage::LoadEnded, this, [this] { ReadLegacyServer(); });
+    // After the storage's own load on the same showing, so that what is found meets what is kept.
+    connect(this, &platform::ui::Dialog::Shown, this, Guarded([this] { FindClients(); }));
     connect(btnOk, &QPushButton::clicked, this, [this] { done(platform::ui::mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(platform::ui::mrCancel); });
 }
@@ -156,7 +148,6 @@ void TfrmOptions::CreateControls()
     edEudora = AddBox<platform::ui::ComboEdit>(this, "edEudora", "&Eudora directory:", 36);
     edNetscape = AddBox<platform::ui::ComboEdit>(this, "edNetscape", "&Netscape directory:", 64);
     edThunderbird = AddBox<platform::ui::ComboEdit>(this, "edThunderbird", "T&hunderbird folder:", 92);
-    edThunderbird->SetChoices(ThunderbirdFolderChoices(), "Thunderbird account folders found");
 
     cbNotify = new QCheckBox("&Send Notification of Ignore", this);
     cbNotify->setObjectName("cbNotify");
@@ -270,10 +261,70 @@ void TfrmOptions::ApplyInitialValues()
             control->setProperty(property.c_str(),
                                  QString::fromUtf8(option.initial.data(), static_cast<qsizetype>(option.initial.size())));
     }
-    // Thunderbird's folder is where Thunderbird keeps it on this machine.
-    if (edThunderbird->text().isEmpty() && !edThunderbird->Choices().isEmpty())
-        edThunderbird->setText(edThunderbird->Choices().front());
     cbNotifyClick();
+}
+
+bool TfrmOptions::NothingStored() const
+{
+    return std::none_of(options::kStoredOptions.begin(), options::kStoredOptions.end(), [this](const auto& option) {
+        return FormStorage1->Found(std::string(option.component) + "_" + std::string(option.property));
+    });
+}
+
+void TfrmOptions::FindClients()
+{
+    firstStart_ = NothingStored();
+    // The start's loading on later starts has no one to show the clients to.
+    if (!firstStart_ && testAttribute(Qt::WA_DontShowOnScreen))
+        return;
+    found_ = options::SearchClients();
+    OfferFoundClients();
+    if (firstStart_) {
+        TakeFoundFolders();
+    } else if (const auto accounts = found_.Of(rules::BanClient::Thunderbird);
+               edThunderbird->text().isEmpty() && !accounts.empty()) {
+        // No account was set because there was none: one made since is taken as at a first start.
+        edThunderbird->setText(QString::fromStdString(accounts.front().folder));
+    }
+}
+
+// Each box lists the folders found for its client; Thunderbird's by the accounts' names.
+void TfrmOptions::OfferFoundClients()
+{
+    struct Offer {
+        platform::ui::ComboEdit* box;
+        rules::BanClient client;
+        QString listName;
+    };
+    const Offer offers[] = {
+        {edPegasus, rules::BanClient::Pegasus, tr("Pegasus directories found")},
+        {edEudora, rules::BanClient::Eudora, tr("Eudora directories found")},
+        {edNetscape, rules::BanClient::Netscape, tr("Netscape directories found")},
+        {edThunderbird, rules::BanClient::Thunderbird, tr("Thunderbird account folders found")},
+    };
+    const std::vector<options::FoundFolder> accounts = found_.Of(rules::BanClient::Thunderbird);
+    const bool severalProfiles = std::any_of(accounts.begin(), accounts.end(), [&](const options::FoundFolder& account) {
+        return account.profile != accounts.front().profile;
+    });
+    for (const Offer& offer : offers) {
+        QList<platform::ui::ComboEdit::Choice> choices;
+        for (const options::FoundFolder& found : found_.Of(offer.client)) {
+            QString shown = QString::fromStdString(found.name);
+            if (severalProfiles && offer.client == rules::BanClient::Thunderbird)
+                shown = tr("%1 (profile %2)").arg(shown, QString::fromStdString(found.profile));
+            choices.push_back({shown, QString::fromStdString(found.folder)});
+        }
+        offer.box->SetNamedChoices(choices, offer.listName);
+    }
+}
+
+// A first start takes the first folder found for each client in place of the default.
+void TfrmOptions::TakeFoundFolders()
+{
+    for (platform::ui::ComboEdit* box : {edPegasus, edEudora, edNetscape, edThunderbird}) {
+        if (const QStringList choices = box->Choices(); !choices.isEmpty())
+            box->setText(choices.front());
+    }
 }
 
 void TfrmOptions::Browse(platform::ui::ComboEdit* box, const std::string& title)

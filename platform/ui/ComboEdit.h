@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QCompleter;
-class QStringListModel;
+class QStandardItemModel;
 class QToolButton;
 
 namespace platform::ui {
@@ -32,7 +32,15 @@ public:
     // Offers texts to choose from in a list under the box, opened by an arrow button before the
     // browse button or by the Down key; the box stays free to edit. No choices, no arrow.
     void SetChoices(const QStringList& choices, const QString& listName);
+    // The same, each choice shown by a name of its own, its text as its tool tip.
+    struct Choice {
+        QString shown;
+        QString text;
+    };
+    void SetNamedChoices(const QList<Choice>& choices, const QString& listName);
+    // The texts that the choices put into the box, and the names the list shows them by.
     QStringList Choices() const;
+    QStringList ShownChoices() const;
     QToolButton* listButton() const { return listButton_; }
     void ShowChoices();
 
@@ -46,7 +54,7 @@ private:
     SingleLineEdit* edit_;
     QToolButton* button_;
     QToolButton* listButton_;
-    QStringListModel* choices_;
+    QStandardItemModel* choices_;
     // Made with the first choices.
     QCompleter* completer_;
 };

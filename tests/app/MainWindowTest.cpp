@@ -651,8 +651,10 @@ TEST_F(MainWindowTest, CloseButtonClosesWindow)
 
 namespace {
 
+// A later start's window; a first start's line under the address box is FirstStartTest's.
 TEST_F(MainWindowTest, LayoutAndFocusOrder)
 {
+    WriteStoredOptions("\"edPegasus_Text\"=\"C:\\\\PMAIL\"\r\n");
     auto program = Start();
     gorvane::TfrmMain& main = *program->MainWindow();
     EXPECT_EQ(main.size(), QSize(383, 88));
@@ -686,6 +688,7 @@ TEST_F(MainWindowTest, LayoutAndFocusOrder)
 // label's "&" takes Alt to its box.
 TEST_F(MainWindowTest, AScreenReaderSeesAFrameWithItsTitle)
 {
+    WriteStoredOptions("\"edPegasus_Text\"=\"C:\\\\PMAIL\"\r\n");
     auto program = Start();
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(program->MainWindow());
     ASSERT_NE(window, nullptr);
