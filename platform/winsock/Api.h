@@ -22,23 +22,23 @@ using BOOL = int;
 using SOCKET = std::uintptr_t;
 using HANDLE = std::uintptr_t; // an asynchronous request; 0 is none
 
-constexpr SOCKET INVALID_SOCKET = ~SOCKET(0);
-constexpr int SOCKET_ERROR = -1;
+constexpr SOCKET kINVALID_SOCKET = ~SOCKET(0);
+constexpr int kSOCKET_ERROR = -1;
 
-constexpr u_short AF_INET = 2;
-constexpr int SOCK_STREAM = 1;
-constexpr int IPPROTO_TCP = 6;
-constexpr u_long INADDR_ANY = 0;
-constexpr u_long INADDR_NONE = 0xFFFFFFFF;
-constexpr int MAXGETHOSTSTRUCT = 1024;
+constexpr u_short kAF_INET = 2;
+constexpr int kSOCK_STREAM = 1;
+constexpr int kIPPROTO_TCP = 6;
+constexpr u_long kINADDR_ANY = 0;
+constexpr u_long kINADDR_NONE = 0xFFFFFFFF;
+constexpr int kMAXGETHOSTSTRUCT = 1024;
 
 // WSAAsyncSelect events
-constexpr long FD_READ = 0x01;
-constexpr long FD_WRITE = 0x02;
-constexpr long FD_OOB = 0x04;
-constexpr long FD_ACCEPT = 0x08;
-constexpr long FD_CONNECT = 0x10;
-constexpr long FD_CLOSE = 0x20;
+constexpr long kFD_READ = 0x01;
+constexpr long kFD_WRITE = 0x02;
+constexpr long kFD_OOB = 0x04;
+constexpr long kFD_ACCEPT = 0x08;
+constexpr long kFD_CONNECT = 0x10;
+constexpr long kFD_CLOSE = 0x20;
 
 struct IN_ADDR {
     u_long s_addr; // network byte order
@@ -80,14 +80,14 @@ struct SERVENT {
     char* s_proto;
 };
 
-constexpr int WSADESCRIPTION_LEN = 256;
-constexpr int WSASYS_STATUS_LEN = 128;
+constexpr int kWSADESCRIPTION_LEN = 256;
+constexpr int kWSASYS_STATUS_LEN = 128;
 
 struct WSADATA {
     WORD wVersion;
     WORD wHighVersion;
-    char szDescription[WSADESCRIPTION_LEN + 1];
-    char szSystemStatus[WSASYS_STATUS_LEN + 1];
+    char szDescription[kWSADESCRIPTION_LEN + 1];
+    char szSystemStatus[kWSASYS_STATUS_LEN + 1];
     unsigned short iMaxSockets;
     unsigned short iMaxUdpDg;
     char* lpVendorInfo;
