@@ -1,7 +1,8 @@
 #pragma once
 
-// The error numbers of the sockets library, as WSAGetLastError gives them. None of these
-// names is a macro of the host's headers, so the library's host side may use them too.
+// The error numbers of the sockets library, as WSAGetLastError gives them. Each name is the
+// documented one with a "k" before it, since <windows.h> makes the documented names macros;
+// no host header defines these, so the library's host side may use them too.
 namespace platform::winsock {
 
 constexpr int kWSABASEERR = 10000;

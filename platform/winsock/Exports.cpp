@@ -13,6 +13,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 namespace platform::winsock::exports {
 namespace {
@@ -260,58 +261,23 @@ void* Entry(Function function)
 
 } // namespace
 
+// A caller calls each entry through the pointer type of its ordinal, so each function here
+// must have exactly that type.
+#define GORVANE_WINSOCK_EXPORT_TYPE(ordinal, name, result, parameters) \
+    static_assert(std::is_same_v<decltype(&name), entry::name>, #name);
+GORVANE_WINSOCK_ENTRY_POINTS(GORVANE_WINSOCK_EXPORT_TYPE)
+#undef GORVANE_WINSOCK_EXPORT_TYPE
+
 } // namespace platform::winsock::exports
 
 extern "C" __attribute__((visibility("default"))) void* GORVANE_ORDINAL_EXPORT(unsigned ordinal)
 {
     namespace e = platform::winsock::exports;
     switch (ordinal) {
-    case 1: return e::Entry(&e::accept);
-    case 2: return e::Entry(&e::bind);
-    case 3: return e::Entry(&e::closesocket);
-    case 4: return e::Entry(&e::connect);
-    case 5: return e::Entry(&e::getpeername);
-    case 6: return e::Entry(&e::getsockname);
-    case 7: return e::Entry(&e::getsockopt);
-    case 8: return e::Entry(&e::htonl);
-    case 9: return e::Entry(&e::htons);
-    case 10: return e::Entry(&e::inet_addr);
-    case 11: return e::Entry(&e::inet_ntoa);
-    case 12: return e::Entry(&e::ioctlsocket);
-    case 13: return e::Entry(&e::listen);
-    case 14: return e::Entry(&e::ntohl);
-    case 15: return e::Entry(&e::ntohs);
-    case 16: return e::Entry(&e::recv);
-    case 17: return e::Entry(&e::recvfrom);
-    case 18: return e::Entry(&e::select);
-    case 19: return e::Entry(&e::send);
-    case 20: return e::Entry(&e::sendto);
-    case 21: return e::Entry(&e::setsockopt);
-    case 22: return e::Entry(&e::shutdown);
-    case 23: return e::Entry(&e::socket);
-    case 51: return e::Entry(&e::gethostbyaddr);
-    case 52: return e::Entry(&e::gethostbyname);
-    case 53: return e::Entry(&e::getprotobyname);
-    case 54: return e::Entry(&e::getprotobynumber);
-    case 55: return e::Entry(&e::getservbyname);
-    case 56: return e::Entry(&e::getservbyport);
-    case 57: return e::Entry(&e::gethostname);
-    case 101: return e::Entry(&e::WSAAsyncSelect);
-    case 102: return e::Entry(&e::WSAAsyncGetHostByAddr);
-    case 103: return e::Entry(&e::WSAAsyncGetHostByName);
-    case 104: return e::Entry(&e::WSAAsyncGetProtoByNumber);
-    case 105: return e::Entry(&e::WSAAsyncGetProtoByName);
-    case 106: return e::Entry(&e::WSAAsyncGetServByPort);
-    case 107: return e::Entry(&e::WSAAsyncGetServByName);
-    case 108: return e::Entry(&e::WSACancelAsyncRequest);
-    case 109: return e::Entry(&e::WSASetBlockingHook);
-    case 110: return e::Entry(&e::WSAUnhookBlockingHook);
-    case 111: return e::Entry(&e::WSAGetLastError);
-    case 112: return e::Entry(&e::WSASetLastError);
-    case 113: return e::Entry(&e::WSACancelBlockingCall);
-    case 114: return e::Entry(&e::WSAIsBlocking);
-    case 115: return e::Entry(&e::WSAStartup);
-    case 116: return e::Entry(&e::WSACleanup);
+#define GORVANE_WINSOCK_EXPORT_CASE(ordinal, name, result, parameters) \
+    case ordinal: return e::Entry(&e::name);
+        GORVANE_WINSOCK_ENTRY_POINTS(GORVANE_WINSOCK_EXPORT_CASE)
+#undef GORVANE_WINSOCK_EXPORT_CASE
     default: return nullptr;
     }
 }
