@@ -62,12 +62,12 @@ public:
     // The window messages of the hidden window.
     static constexpr platform::messages::UINT WM_LOOKUPDONE = platform::messages::kUserMessage;
     static constexpr platform::messages::UINT WM_SOCKETEVENT = platform::messages::kUserMessage + 1;
-    static constexpr long kSelectMask = platform::winsock::FD_READ | platform::winsock::FD_WRITE |
-                                        platform::winsock::FD_CONNECT | platform::winsock::FD_CLOSE;
+    static constexpr long kSelectMask = platform::winsock::kFD_READ | platform::winsock::kFD_WRITE |
+                                        platform::winsock::kFD_CONNECT | platform::winsock::kFD_CLOSE;
 
     // Fields, which descendants read and write directly.
     platform::messages::HWND WindowHandle = 0;
-    platform::winsock::SOCKET Socket = platform::winsock::INVALID_SOCKET;
+    platform::winsock::SOCKET Socket = platform::winsock::kINVALID_SOCKET;
     platform::winsock::SOCKADDR_IN PeerAddress{};
     bool Connected = false;
     platform::loader::HMODULE LibHandle = 0;
@@ -81,7 +81,7 @@ public:
     TNotifyEvent OnTimeout;
     TNotifyEvent OnRead;
     TNotifyEvent OnWrite;
-    alignas(platform::winsock::HOSTENT) char HostEntBuffer[platform::winsock::MAXGETHOSTSTRUCT] = {};
+    alignas(platform::winsock::HOSTENT) char HostEntBuffer[platform::winsock::kMAXGETHOSTSTRUCT] = {};
     std::uint32_t LookupAddress = 0;
     platform::winsock::HANDLE LookupHandle = 0;
     std::int32_t TimeoutConnect = 0;

@@ -311,7 +311,7 @@ TEST_F(NotificationTest, AFailedSendShowsItsBoxThenEndsWithDone)
         {"the server resets at once", 7, serving({.sessions = {Opening::Reset}})},
         {"the name is not found", 16,
          [] {
-             ws::SetResolver([](const std::string&) { return ws::HostAnswer{ws::WSAHOST_NOT_FOUND, {}, {}, {}}; });
+             ws::SetResolver([](const std::string&) { return ws::HostAnswer{ws::kWSAHOST_NOT_FOUND, {}, {}, {}}; });
              return std::unique_ptr<ScriptedSmtpServer>();
          },
          "mail.example.org"},

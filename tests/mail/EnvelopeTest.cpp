@@ -72,7 +72,7 @@ TEST(EnvelopeTest, NoTextThatIsNoMailboxReachesTheServer)
             Address(mail, server.Port());
             role.give(mail, text);
             mail.setAction(TMailAction::Send_Mail);
-            EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+            EXPECT_EQ(mail.Socket, platform::winsock::kINVALID_SOCKET);
             ASSERT_TRUE(testsupport::RunUntil([&] { return mail.done == 1; }));
             EXPECT_THAT(mail.events, ElementsAre("error 18 " + std::string(role.refusal) + text, "done"));
             EXPECT_THAT(mail.sending, testing::IsEmpty());

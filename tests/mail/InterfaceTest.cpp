@@ -170,7 +170,7 @@ TEST(SendMailStart, FailuresBeforeTheDialogueAreReportedAndEndTheSend)
         {"name not found",
          [](RecordingSendMail& mail) {
              mail.setSMTP_Server("no-such-host.invalid");
-             ws::SetResolver([](const std::string&) { return ws::HostAnswer{ws::WSAHOST_NOT_FOUND, {}, {}, {}}; });
+             ws::SetResolver([](const std::string&) { return ws::HostAnswer{ws::kWSAHOST_NOT_FOUND, {}, {}, {}}; });
          },
          {"info 15 no-such-host.invalid", "error 16 Address resolution error", "done"}},
         {"name too long for a look-up",

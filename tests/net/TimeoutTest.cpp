@@ -12,7 +12,7 @@
 namespace net {
 namespace {
 
-using platform::winsock::INVALID_SOCKET;
+using platform::winsock::kINVALID_SOCKET;
 using testing::ElementsAre;
 
 struct Leftovers {
@@ -33,7 +33,7 @@ TEST_F(SocketTest, ConnectThatNeverCompletesEndsAtTheTimeLimit)
     Leftovers atTimeout{};
     socket.OnTimeout = [&](platform::component::TComponent*) {
         socket.events.push_back("timeout");
-        atTimeout = {socket.Socket != INVALID_SOCKET, socket.TimerId != 0, socket.LookupHandle != 0, socket.Connected};
+        atTimeout = {socket.Socket != kINVALID_SOCKET, socket.TimerId != 0, socket.LookupHandle != 0, socket.Connected};
     };
     socket.TimeoutConnect = 1;
     ConnectTo(listener.Port());

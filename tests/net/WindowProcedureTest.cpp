@@ -43,7 +43,7 @@ TEST(VelaSocketWindow, HiddenWindowLivesAsLongAsTheComponent)
         TVelaSocket socket;
         window = socket.WindowHandle;
         EXPECT_TRUE(msg::IsWindow(window));
-        EXPECT_EQ(socket.Socket, platform::winsock::INVALID_SOCKET);
+        EXPECT_EQ(socket.Socket, platform::winsock::kINVALID_SOCKET);
         EXPECT_FALSE(socket.Loaded) << "nothing is loaded until the library is started";
     }
     EXPECT_FALSE(msg::IsWindow(window));
