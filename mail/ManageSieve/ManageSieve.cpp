@@ -1,5 +1,6 @@
 #include "mail/ManageSieve/ManageSieve.h"
 
+#include "mail/Inetmail/Capabilities.h"
 #include "mail/Inetmail/SaslPlain.h"
 #include "mail/Inetmail/SocketErrors.h"
 #include "mail/ManageSieve/BanBlock.h"
@@ -267,8 +268,9 @@ void ManageSieve::TakeData(const Line& line)
             std::size_t start = 0;
             while (start < value.size()) {
                 const std::size_t end = std::min(value.find(' ', start), value.size());
-                if (end > start)
-                    capabilities_.sasl.push_back(platform::ansi::AsciiLower(value.substr(start, end - start)));
+                // A word that is no mechanism's name is no offer.
+                if (const std::string word = value.substr(start, end - start); IsMechanismName(word))
+                    capabilities_.sasl.push_back(platform::ansi::AsciiLower(word));
                 start = end + 1;
             }
         }

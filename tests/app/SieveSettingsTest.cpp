@@ -183,7 +183,7 @@ TEST_F(SieveSettingsTest, AServerThatCannotBeReachedShowsItsBoxAndSendsNoNotice)
     EXPECT_EQ(boxes_.boxes()[0].caption, "Sieve Connection Error");
     EXPECT_THAT(boxes_.boxes()[0].text, HasSubstr("Gorvane could not reach the Sieve service of your mail server."));
     EXPECT_EQ(Main().Caption(), "Gorvane v1.0");
-    EXPECT_FALSE(Main().SendMail1->Busy);
+    EXPECT_FALSE(Main().SendMail1->Busy());
 }
 
 TEST_F(SieveSettingsTest, AScriptTheServerRefusedIsShownInTheServersWords)
