@@ -1,5 +1,4 @@
 // mailsend: sends one message through the mail sender and prints its events, one a line.
-#include "app/Captions.h"
 #include "mail/Inetmail/MailCodes.h"
 #include "mail/Inetmail/SendMail.h"
 #include "net/velasock/TlsPreparation.h"
@@ -35,10 +34,8 @@ using tools::mailsend::Options;
 namespace msg = platform::messages;
 namespace exit_status = tools::mailsend::exit_status;
 
-// The program's version, as the program's window names it.
-constexpr std::string_view kTitlePrefix = "Gorvane v";
-static_assert(std::string_view(gorvane::captions::kTitle).starts_with(kTitlePrefix));
-constexpr std::string_view kVersion = std::string_view(gorvane::captions::kTitle).substr(kTitlePrefix.size());
+// The project's version, which the program's window names in its title too.
+constexpr std::string_view kVersion = GORVANE_VERSION;
 
 // Posted to the quiet run's own window: the notices are no longer wanted.
 constexpr msg::UINT kDropNotices = msg::WM_USER;
