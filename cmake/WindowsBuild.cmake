@@ -38,4 +38,12 @@ if(BUILD_TESTING)
 
   add_subdirectory(tests/platform/messages/win32 ${PROJECT_BINARY_DIR}/tests/platform/messages)
   add_subdirectory(tests/platform/loader/win32 ${PROJECT_BINARY_DIR}/tests/platform/loader)
+
+  # mailsend.exe delivers to aiosmtpd on 127.0.0.1 through the system's WSOCK32.DLL.
+  if(TARGET mailsend)
+    add_test(NAME mailsend_delivery
+      COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/tools/mailsend_delivery.py
+        ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:mailsend>)
+    set_tests_properties(mailsend_delivery PROPERTIES TIMEOUT 300)
+  endif()
 endif()
