@@ -5,6 +5,7 @@
 
 #include "platform/registry/Registry.h"
 
+#include "platform/ansi/win32/WideText.h"
 #include "platform/error/Error.h"
 #include "platform/registry/KeyName.h"
 
@@ -15,26 +16,11 @@
 namespace platform::registry {
 namespace {
 
+using ansi::win32::Utf8Text;
+
 std::wstring Wide(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Utf8(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
-                          nullptr);
-    return text;
+    return ansi::win32::WideText(text);
 }
 
 // An open key of the system's, closed when it goes.
@@ -128,7 +114,7 @@ std::optional<Value> Registry::ReadValue(std::string_view name) const
     // A string's data ends with its terminating zero, which the text does not hold.
     if (type == kString && !wide.empty() && wide.back() == L'\0')
         wide.pop_back();
-    return Value{type, Utf8(wide)};
+    return Value{type, Utf8Text(wide)};
 }
 
 std::string Registry::ReadString(std::string_view name) const
