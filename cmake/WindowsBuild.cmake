@@ -17,6 +17,9 @@ add_subdirectory(platform/error)
 add_subdirectory(platform/seam)
 add_subdirectory(platform/messages/win32)
 add_subdirectory(platform/loader/win32)
+# The interface of the sockets library alone: on Windows the system's WSOCK32.DLL implements it.
+add_library(platform_winsock_api STATIC platform/winsock/EntryTable.cpp)
+target_link_libraries(platform_winsock_api PUBLIC platform_messages)
 
 if(BUILD_TESTING)
   enable_testing()
@@ -26,6 +29,10 @@ if(BUILD_TESTING)
   add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
   add_subdirectory(tests/support/win32 ${PROJECT_BINARY_DIR}/tests/support)
+  # Test programs that use peers on 127.0.0.1 link these, as on Linux.
+  add_library(test_loopback STATIC tests/support/Loopback.h tests/support/win32/Loopback.cpp)
+  target_link_libraries(test_loopback PUBLIC ws2_32)
+  target_link_libraries(test_support PUBLIC test_loopback)
 
   # gorvane_add_test(NAME SOURCES... LIBRARIES...): one test program, run by ctest under Wine.
   function(gorvane_add_test name)
@@ -38,6 +45,7 @@ if(BUILD_TESTING)
 
   add_subdirectory(tests/platform/messages/win32 ${PROJECT_BINARY_DIR}/tests/platform/messages)
   add_subdirectory(tests/platform/loader/win32 ${PROJECT_BINARY_DIR}/tests/platform/loader)
+  add_subdirectory(tests/platform/winsock/conformance ${PROJECT_BINARY_DIR}/tests/platform/winsock/conformance)
 
   # mailsend.exe delivers to aiosmtpd on 127.0.0.1 through the system's WSOCK32.DLL.
   if(TARGET mailsend)
