@@ -91,6 +91,14 @@ File File::OpenAt(std::string hostPath, Access access, Share share)
         file.Fail(LastError());
         return file;
     }
+    // Wine run by root opens a read-only file for writing; Windows never does.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (access == Access::ReadWrite && ::GetFileInformationByHandle(handle, &information) &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::CloseHandle(handle);
+        file.Fail(kAccessDenied);
+        return file;
+    }
     file.handle_ = HandleOf(handle);
     file.error_ = kNoError;
     return file;
