@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+// mailsend names its version from the project's; the title must name the same one.
+static_assert(std::string_view(gorvane::captions::kTitle) == std::string_view("Gorvane v" GORVANE_VERSION));
+
 namespace gorvane {
 namespace {
 

@@ -1,12 +1,16 @@
 #include "app/MainWindow.h"
 
 #include "app/Captions.h"
+#include "app/FirstStart.h"
 #include "app/NotificationFileSearch.h"
 #include "app/ban/BanClients.h"
 #include "app/ban/BanRule.h"
 #include "app/ban/BanText.h"
 #include "app/ban/BansWindow.h"
 #include "app/about/AboutBox.h"
+#include "app/notify/DesktopNotices.h"
+#include "app/notify/RuleErrorBox.h"
+#include "app/rules/ThunderbirdFilter.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/ServerDialog.h"
 #include "app/options/SieveDialog.h"
@@ -21,12 +25,15 @@
 #include "platform/ui/CaptionRoom.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FirstPaint.h"
 #include "platform/ui/FormFont.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalResult.h"
+#include "platform/ui/QtEventLoop.h"
 #include "platform/ui/SingleLineEdit.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLabel>
@@ -53,6 +60,8 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* text, int 
 
 constexpr int kLabelWidth = 82;
 constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kBoxHeight = 21;
 
 // Its "&" marks the letter that Alt takes to the buddy.
 void AddLabel(QWidget* parent, const char* text, QWidget* buddy, int top)
@@ -73,6 +82,7 @@ TfrmMain::TfrmMain() : QWidget(nullptr)
     setFixedSize(383, 88);
     platform::ui::UseFormFont(*this);
     platform::ui::InstallAccessibleInterfaces();
+    platform::ui::UseQtEventLoop();
     CreateControls();
     FitCaptions();
     SetupSendMail1();
@@ -83,8 +93,8 @@ TfrmMain::TfrmMain() : QWidget(nullptr)
 // The mail sender and the Sieve client go first, while the window they report to is still whole.
 TfrmMain::~TfrmMain()
 {
-    delete SendMail1;
-    delete SieveFilter1;
+    SendMail1.reset();
+    SieveFilter1.reset();
 }
 
 void TfrmMain::CreateControls()
@@ -121,6 +131,8 @@ void TfrmMain::CreateControls()
 
     connect(edEmail, &QLineEdit::textChanged, this, Guarded([this] { edEmailChange(); }));
     connect(btnIgnore, &QPushButton::clicked, this, Guarded([this] { btnIgnoreClick(); }));
+    // As a dialog's default button: Enter in the box presses Reject!, and nothing while it is disabled.
+    connect(edEmail, &QLineEdit::returnPressed, btnIgnore, &QPushButton::click);
     connect(btnBans, &QPushButton::clicked, this, Guarded([this] { btnBansClick(); }));
     connect(btnOptions, &QPushButton::clicked, this, Guarded([this] { btnOptionsClick(); }));
     connect(btnAbout, &QPushButton::clicked, this, Guarded([this] { btnAboutClick(); }));
@@ -128,24 +140,56 @@ void TfrmMain::CreateControls()
 }
 
 // The layout's sizes are those of the window's own font and style; where a style or font needs
-// more room for a caption, the controls and the window widen to hold it.
+// more room for a caption, or more height for a line of text, the controls and the window grow
+// to hold it.
 void TfrmMain::FitCaptions()
 {
     const int labelWidth = platform::ui::LabelsRoom(*this, kLabelWidth);
     int buttonWidth = kButtonWidth;
+    int buttonHeight = kButtonHeight;
     QPushButton* buttons[] = {btnIgnore, btnBans, btnOptions, btnAbout, btnClose};
-    for (QPushButton* button : buttons)
+    for (QPushButton* button : buttons) {
         buttonWidth = std::max(buttonWidth, platform::ui::CaptionRoom(*button));
-    if (labelWidth == kLabelWidth && buttonWidth == kButtonWidth)
+        buttonHeight = std::max(buttonHeight, platform::ui::LineRoom(*button));
+    }
+    const int boxHeight = std::max({kBoxHeight, platform::ui::LineRoom(*cmbClient), platform::ui::LineRoom(*edEmail)});
+    if (labelWidth == kLabelWidth && buttonWidth == kButtonWidth && boxHeight == kBoxHeight &&
+        buttonHeight == kButtonHeight)
         return;
     const int shift = labelWidth - kLabelWidth;
+    const int clientTop = 8;
+    const int addressTop = clientTop + boxHeight + 4;
+    const int buttonTop = addressTop + boxHeight + 6;
+    cmbClient->setGeometry(cmbClient->x() + shift, clientTop, cmbClient->width(), boxHeight);
+    edEmail->setGeometry(edEmail->x() + shift, addressTop, edEmail->width(), boxHeight);
     for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        label->resize(labelWidth, label->height());
-    for (QWidget* box : {static_cast<QWidget*>(cmbClient), static_cast<QWidget*>(edEmail)})
-        box->move(box->x() + shift, box->y());
+        label->setGeometry(label->x(), label->buddy()->y(), labelWidth, boxHeight);
     for (std::size_t i = 0; i < std::size(buttons); ++i)
-        buttons[i]->setGeometry(3 + static_cast<int>(i) * (buttonWidth + 1), 60, buttonWidth, 25);
-    setFixedSize(std::max(width() + shift, static_cast<int>(std::size(buttons)) * (buttonWidth + 1) + 3), 88);
+        buttons[i]->setGeometry(3 + static_cast<int>(i) * (buttonWidth + 1), buttonTop, buttonWidth, buttonHeight);
+    setFixedSize(std::max(width() + shift, static_cast<int>(std::size(buttons)) * (buttonWidth + 1) + 3),
+                 buttonTop + buttonHeight + 3);
+}
+
+void TfrmMain::ShowFoundLine(const QString& text)
+{
+    if (!lblFound) {
+        if (text.isEmpty())
+            return;
+        lblFound = new QLabel(this);
+        lblFound->setObjectName("lblFound");
+        lblFound->setWordWrap(true);
+    }
+    const int gap = 3;
+    lblFound->setText(text);
+    const int room = text.isEmpty() ? 0 : lblFound->heightForWidth(edEmail->width()) + gap;
+    if (room > 0)
+        lblFound->setGeometry(edEmail->x(), edEmail->geometry().bottom() + 1 + gap, edEmail->width(), room - gap);
+    lblFound->setVisible(room > 0);
+    const int shift = room - foundLineRoom_;
+    foundLineRoom_ = room;
+    for (QPushButton* button : {btnIgnore, btnBans, btnOptions, btnAbout, btnClose})
+        button->move(button->x(), button->y() + shift);
+    setFixedSize(width(), height() + shift);
 }
 
 std::string TfrmMain::Caption() const
@@ -184,8 +228,18 @@ void TfrmMain::showEvent(QShowEvent* event)
     platform::ui::CenterOnScreen(*this);
     if (!shownBefore_) {
         shownBefore_ = true;
-        platform::ui::RunGuarded([this] { FormShow(); });
+        // Nothing the window shows comes from the stored options: building the options dialog
+        // to load them waits for the window's first look.
+        platform::ui::AfterFirstPaint(*this, [this] { FormShow(); });
     }
+}
+
+// A window closed before its first paint still stores the options, as any first start does.
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (shownBefore_)
+        platform::ui::RunGuarded([this] { LoadSettingsOnce(); });
+    QWidget::closeEvent(event);
 }
 
 void TfrmMain::FormCreate()
@@ -204,10 +258,26 @@ void TfrmMain::FormCreate()
 // this loads the stored options, copies them and writes them back.
 void TfrmMain::FormShow()
 {
+    LoadSettingsOnce();
+}
+
+void TfrmMain::LoadSettingsOnce()
+{
+    if (settingsLoaded_)
+        return;
     TfrmOptions* options = Options();
     if (!options)
         return;
+    settingsLoaded_ = true;
     options->ShowOffScreen();
+    if (options->FirstStart()) {
+        const FirstStart start = FirstStart::Choose(options->FoundClients());
+        if (start.client)
+            cmbClient->setCurrentIndex(static_cast<int>(*start.client));
+        ShowFoundLine(start.note);
+        // Centred again at the height the line gave it.
+        platform::ui::CenterOnScreen(*this);
+    }
     CopySettings();
     options->close();
 }
@@ -280,6 +350,21 @@ void TfrmMain::ShowRuleFileNote(const std::optional<rules::RuleAdded>& added)
         {nullptr, text.toStdString(), tr("Information").toStdString(), platform::ui::MessageIcon::Information});
 }
 
+// A rule file that failed, named as typed and as on disk with what mends it; the caption no
+// longer says that a rule is being added.
+void TfrmMain::ShowRuleError(const std::exception& error)
+{
+    SetCaption(captions::kTitle);
+    platform::ui::ShowMessageBox({nullptr, notify::RuleErrorText(error, ChosenClient(), settings_).toStdString(),
+                                  Application::Title(), platform::ui::MessageIcon::Stop});
+}
+
+void TfrmMain::TellBanned(const std::string& address, const std::string& where)
+{
+    notify::TellOnDesktop(notify::BannedSummary(),
+                          notify::BannedBody(address, ban::NameOf(ChosenClient()).shown, where));
+}
+
 // Nothing was written and no notice goes out: the sender was banned before.
 void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 {
@@ -290,9 +375,18 @@ void TfrmMain::ShowAlreadyBanned(const rules::AlreadyBanned& banned)
 
 void TfrmMain::btnIgnoreClick()
 {
-    const std::optional<rules::BanAddress> ban = CheckedBan();
-    if (!ban)
+    LoadSettingsOnce();
+    std::optional<rules::BanAddress> ban;
+    try {
+        ban = CheckedBan();
+    } catch (const platform::Error&) {
+        SetCaption(captions::kTitle);
+        throw;
+    }
+    if (!ban) {
+        SetCaption(captions::kTitle);
         return;
+    }
     if (SieveClientChosen()) {
         AddSieveRule(*ban);
         return;
@@ -303,7 +397,11 @@ void TfrmMain::btnIgnoreClick()
     } catch (const rules::AlreadyBanned& banned) {
         ShowAlreadyBanned(banned);
         return;
+    } catch (const platform::Error& error) {
+        ShowRuleError(error);
+        return;
     }
+    TellBanned(ban->Text(), added ? added->path : settings_.ThunderbirdDir + "/" + std::string(rules::kThunderbirdRuleFile));
     // A domain or a mere text has no one to send a notice to.
     if (!settings_.NotifyEnabled || ban->Kind() != rules::BanKind::Address) {
         SetCaption(ban::DoneCaption(*ban).toStdString());
@@ -318,6 +416,7 @@ void TfrmMain::btnIgnoreClick()
 
 void TfrmMain::btnBansClick()
 {
+    LoadSettingsOnce();
     TfrmBans::SieveAccess access;
     access.prepare = [this](mail::sieve::ManageSieve& sieve) { return PrepareSieveSession(sieve); };
     access.trust = [this](const net::CertificateInfo& certificate) {
@@ -329,8 +428,11 @@ void TfrmMain::btnBansClick()
 
 void TfrmMain::btnOptionsClick()
 {
-    if (TfrmOptions* options = Options(); options && options->ShowModal() == platform::ui::mrOk)
+    LoadSettingsOnce();
+    if (TfrmOptions* options = Options(); options && options->ShowModal() == platform::ui::mrOk) {
         CopySettings();
+        ShowFoundLine({});
+    }
 }
 
 void TfrmMain::btnAboutClick()

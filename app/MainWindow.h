@@ -12,11 +12,14 @@
 #include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace mail {
@@ -61,9 +64,13 @@ public:
     QPushButton* btnOptions;
     QPushButton* btnAbout;
     QPushButton* btnClose;
-    mail::SendMail* SendMail1;
+    // At a first start, what was found of the mail clients when there is a choice, or what to
+    // set up when there is none; hidden once Options has been left with OK. Made when first
+    // needed: null until then.
+    QLabel* lblFound = nullptr;
+    std::unique_ptr<mail::SendMail> SendMail1;
     // The rule of the "Sieve filter on the server" client goes through it.
-    mail::sieve::ManageSieve* SieveFilter1;
+    std::unique_ptr<mail::sieve::ManageSieve> SieveFilter1;
 
     // The body's size and the part of it sent, as the mail sender last reported them.
     std::int32_t BodyTotal = 0;
@@ -77,12 +84,19 @@ public:
     // The text of the server's Sieve filter among the clients.
     static constexpr const char* kSieveClient = ban::kBanClients[static_cast<std::size_t>(rules::BanClient::Sieve)].shown;
 
+    // The stored options are loaded, copied and written back (after the first paint, or by
+    // whatever needs them sooner).
+    bool SettingsLoaded() const { return settingsLoaded_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
     void FitCaptions();
+    // The line under the address box, the window taller by its room; an empty text hides it.
+    void ShowFoundLine(const QString& text);
     void SetCaption(const std::string& caption);
     rules::BanClient ChosenClient() const;
     // The ban the box holds, checked for the chosen client; a refusal throws platform::Error
@@ -95,6 +109,9 @@ private:
     // What the user should know of the file the rule went into, if anything.
     void ShowRuleFileNote(const std::optional<rules::RuleAdded>& added);
     void ShowAlreadyBanned(const rules::AlreadyBanned& banned);
+    void ShowRuleError(const std::exception& error);
+    // The desktop's notification of a rule written for the chosen client.
+    void TellBanned(const std::string& address, const std::string& where);
     // The server's Sieve filter (SieveFiltering.cpp): the rule is added by a session with the
     // server, and the notice, when one is sent, follows once the server has stored it.
     bool SieveClientChosen() const;
@@ -109,6 +126,8 @@ private:
 
     void FormCreate();
     void FormShow();
+    // FormShow's work, done once: what needs the settings calls it first.
+    void LoadSettingsOnce();
     void edEmailChange();
     void edEmailRefused(platform::ui::SingleLineValidator::Refusal refusal);
     void btnIgnoreClick();
@@ -128,9 +147,9 @@ private:
     // Shows a server's certificate that the system does not vouch for and asks whether to trust
     // it for this server and port from now on; true when the user does and it is kept.
     bool TrustCertificateOf(const std::string& server, std::uint16_t port, const net::CertificateInfo& certificate);
-    void SendMail1MailInfo(QObject* Sender, mail::SendMailInfo info, const std::string& addinfo);
-    void SendMail1MailError(QObject* Sender, mail::SendMailError error, const std::string& addinfo);
-    void SendMail1Done(QObject* Sender);
+    void SendMail1MailInfo(platform::component::TComponent* Sender, mail::SendMailInfo info, const std::string& addinfo);
+    void SendMail1MailError(platform::component::TComponent* Sender, mail::SendMailError error, const std::string& addinfo);
+    void SendMail1Done(platform::component::TComponent* Sender);
 
     // The dialog from its source, once asked for; null while there is none.
     TfrmOptions* Options();
@@ -142,6 +161,8 @@ private:
     TfrmAbout* about_ = nullptr;
     SettingsSnapshot settings_;
     bool shownBefore_ = false;
+    bool settingsLoaded_ = false;
+    int foundLineRoom_ = 0;
 
     std::deque<notify::Notification> held_;
     std::deque<std::string> sieveBans_;

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Captions.h"
+#include "app/notify/DesktopNotices.h"
 #include "app/notify/ProgressText.h"
 #include "app/notify/SendErrorBox.h"
 #include "app/options/OptionsDialog.h"
@@ -30,7 +31,7 @@ constexpr std::int32_t kReplyLimitSeconds = 5 * 60;
 
 void TfrmMain::SetupSendMail1()
 {
-    SendMail1 = new mail::SendMail(this);
+    SendMail1 = std::make_unique<mail::SendMail>();
     SendMail1->setSubject(kSubject);
     SendMail1->setSMTP_Port(kSmtpPort);
     SendMail1->setHeaders({kReplyToHeader});
@@ -38,13 +39,13 @@ void TfrmMain::SetupSendMail1()
     SendMail1->setTimeoutConnect(0);
     SendMail1->setTimeoutArp(0);
     SendMail1->setTimeoutReply(kReplyLimitSeconds);
-    SendMail1->OnMailInfo = [this](QObject* sender, mail::SendMailInfo info, const std::string& addinfo) {
+    SendMail1->OnMailInfo = [this](platform::component::TComponent* sender, mail::SendMailInfo info, const std::string& addinfo) {
         RunGuarded([&] { SendMail1MailInfo(sender, info, addinfo); });
     };
-    SendMail1->OnMailError = [this](QObject* sender, mail::SendMailError error, const std::string& addinfo) {
+    SendMail1->OnMailError = [this](platform::component::TComponent* sender, mail::SendMailError error, const std::string& addinfo) {
         RunGuarded([&] { SendMail1MailError(sender, error, addinfo); });
     };
-    SendMail1->OnDone = [this](QObject* sender) { RunGuarded([&] { SendMail1Done(sender); }); };
+    SendMail1->OnDone = [this](platform::component::TComponent* sender) { RunGuarded([&] { SendMail1Done(sender); }); };
 }
 
 // The continuation of "Reject!" once the rule is written. The running send's properties are
@@ -92,11 +93,17 @@ void TfrmMain::ShowSendError(mail::SendMailError error, const std::string& addin
     const notify::SendErrorBox* box = notify::SendErrorBoxFor(error);
     if (!box)
         return;
-    platform::ui::ShowMessageBox(
-        {nullptr, notify::SendErrorText(*box, addinfo), box->caption, platform::ui::MessageIcon::Stop});
+    std::string text = notify::SendErrorText(*box, addinfo);
+    if (!current_.Recipient.empty()) {
+        text += "\n\n" + notify::NoticeNotSentText(current_.Recipient, current_.Server, current_.Port);
+        notify::TellOnDesktop(notify::NoticeFailedSummary(),
+                              notify::NoticeFailedBody(current_.Recipient, current_.Server, current_.Port,
+                                                       notify::SendErrorCaption(*box)));
+    }
+    platform::ui::ShowMessageBox({nullptr, text, notify::SendErrorCaption(*box), platform::ui::MessageIcon::Stop});
 }
 
-void TfrmMain::SendMail1MailInfo(QObject*, mail::SendMailInfo info, const std::string& addinfo)
+void TfrmMain::SendMail1MailInfo(platform::component::TComponent*, mail::SendMailInfo info, const std::string& addinfo)
 {
     switch (info) {
     case mail::Info_Connected:
@@ -108,6 +115,8 @@ void TfrmMain::SendMail1MailInfo(QObject*, mail::SendMailInfo info, const std::s
         break;
     case mail::Info_MailSent:
         SetCaption(captions::kMessageSent);
+        notify::TellOnDesktop(notify::NoticeSentSummary(),
+                              notify::NoticeSentBody(current_.Recipient, current_.Server, current_.Port));
         break;
     case mail::Info_RecipientRejected:
         SetCaption(captions::kRecipient + addinfo + captions::kRejected);
@@ -131,7 +140,7 @@ void TfrmMain::SendMail1MailInfo(QObject*, mail::SendMailInfo info, const std::s
     }
 }
 
-void TfrmMain::SendMail1MailError(QObject*, mail::SendMailError error, const std::string& addinfo)
+void TfrmMain::SendMail1MailError(platform::component::TComponent*, mail::SendMailError error, const std::string& addinfo)
 {
     if (error == mail::Error_CertificateUntrusted) {
         AskToTrustCertificate();
@@ -173,7 +182,7 @@ bool TfrmMain::TrustCertificateOf(const std::string& server, std::uint16_t port,
     return true;
 }
 
-void TfrmMain::SendMail1Done(QObject*)
+void TfrmMain::SendMail1Done(platform::component::TComponent*)
 {
     SetCaption(captions::kDone);
     StartNextHeld();

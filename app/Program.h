@@ -14,8 +14,8 @@ class TfrmOptions;
 
 // The program's start: the application's title, then the main window. The about box and the
 // options dialog are built when first needed, hidden: the options dialog when the main window
-// first shows and loads the stored options, the about box when "About..." first opens it, so
-// that neither delays the main window's first paint. When the main window's creation ends the
+// loads the stored options, right after its first paint, the about box when "About..." first
+// opens it, so that neither delays the main window's first paint. When the main window's creation ends the
 // program, nothing else is created.
 class Program {
 public:

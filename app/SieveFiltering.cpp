@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 namespace gorvane {
 namespace {
@@ -33,12 +34,12 @@ bool TfrmMain::SieveClientChosen() const
 
 void TfrmMain::SetupSieveFilter1()
 {
-    SieveFilter1 = new mail::sieve::ManageSieve(this);
+    SieveFilter1 = std::make_unique<mail::sieve::ManageSieve>();
     SieveFilter1->setTimeoutReply(kReplyLimitSeconds);
-    SieveFilter1->OnError = [this](QObject*, SieveError error, const std::string& text) {
+    SieveFilter1->OnError = [this](platform::component::TComponent*, SieveError error, const std::string& text) {
         RunGuarded([&] { SieveFilter1Error(static_cast<int>(error), text); });
     };
-    SieveFilter1->OnDone = [this](QObject*) { RunGuarded([&] { SieveFilter1Done(); }); };
+    SieveFilter1->OnDone = [this](platform::component::TComponent*) { RunGuarded([&] { SieveFilter1Done(); }); };
 }
 
 void TfrmMain::AddSieveRule(const rules::BanAddress& ban)
@@ -94,7 +95,10 @@ void TfrmMain::SieveFilter1Error(int error, const std::string& text)
         return;
     }
     sieveFailed_ = true;
-    platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), notify::SieveErrorBoxFor(code).caption,
+    std::string boxText = notify::SieveErrorText(code, text);
+    if (!sieveBans_.empty())
+        boxText += "\n\n" + notify::SieveNotAddedText(sieveBans_.front(), settings_.SieveServer, settings_.SievePort);
+    platform::ui::ShowMessageBox({nullptr, boxText, notify::SendErrorCaption(notify::SieveErrorBoxFor(code)),
                                   platform::ui::MessageIcon::Stop});
 }
 
@@ -110,6 +114,10 @@ void TfrmMain::SieveFilter1Done()
     const std::string address = sieveBans_.front();
     sieveBans_.pop_front();
     const bool stored = !sieveFailed_;
+    if (stored)
+        TellBanned(address, QCoreApplication::translate("DesktopNotices", "the script of %1 on %2")
+                                .arg(QString::fromStdString(settings_.SieveUser), QString::fromStdString(settings_.SieveServer))
+                                .toStdString());
     if (stored && settings_.NotifyEnabled) {
         SetCaption(captions::kSendingMail);
         BeginNotification(address);

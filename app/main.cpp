@@ -3,6 +3,7 @@
 #include "platform/files/ProgramFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FontConfiguration.h"
+#include "platform/ui/QtEventLoop.h"
 
 #include <QApplication>
 #include <iostream>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         return *exitCode;
     platform::ui::FontConfigurationReader fonts;
     QApplication application(argc, argv);
+    platform::ui::UseQtEventLoop();
     // Before anything can end the application: its end frees the font configuration.
     fonts.Wait();
     if (auto exitCode = gorvane::RefuseOtherArguments(argc, argv, std::cerr))

@@ -1,8 +1,9 @@
 // first_paint_timer: starts programs again and again with FirstPaintProbe preloaded and prints,
-// for each, the median and the best time from its start to its first paint, in milliseconds,
+// for each, the median and the best time from its start to its first whole frame, in milliseconds,
 // one line per program in the order given. The programs take turns, one start each, so that
 // a machine busy with other work slows them alike.
 //   first_paint_timer PROBE RUNS PROGRAM...
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ double TimeOneStart(const std::string& probe, char* program)
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
         return -1;
+    // Only the write end is the program's: with the read end it would keep its own pipe open.
+    ::fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> settings = {"LD_PRELOAD=" + probe, "FIRST_PAINT_FD=" + std::to_string(pipeEnds[1])};
     std::vector<char*> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)

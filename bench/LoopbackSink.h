@@ -1,9 +1,8 @@
 #pragma once
 
-#include "tests/support/Loopback.h"
-
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 // A peer on 127.0.0.1 that takes one connection and reads everything it is sent, on a thread
@@ -15,11 +14,17 @@ public:
     LoopbackSink(const LoopbackSink&) = delete;
     LoopbackSink& operator=(const LoopbackSink&) = delete;
 
-    std::uint16_t Port() const { return listener_.Port(); }
+    std::uint16_t Port() const { return port_; }
     std::uint64_t BytesRead() const { return bytes_.load(); }
 
+    // A plain blocking connection to the sink, for measuring the host's own calls against the
+    // component; -1 on failure. WriteAll sends all of it, false on failure.
+    int ConnectPlainly() const;
+    static bool WriteAll(int descriptor, const std::string& data);
+
 private:
-    testsupport::LoopbackListener listener_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
     std::atomic<std::uint64_t> bytes_{0};
     std::thread reader_;
 };

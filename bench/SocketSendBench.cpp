@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <string>
@@ -49,7 +50,7 @@ void ConnectComponent(net::TVelaSocket& socket, const LoopbackSink& sink)
     if (!socket.StartWinsock())
         throw std::runtime_error("the sockets library does not start");
     bool connected = false;
-    socket.OnConnect = [&](QObject*) { connected = socket.LastError == 0; };
+    socket.OnConnect = [&](platform::component::TComponent*) { connected = socket.LastError == 0; };
     socket.CreateSocket();
     socket.SetAddress("127.0.0.1");
     socket.SetPort(sink.Port());
@@ -93,17 +94,17 @@ BENCHMARK(ComponentLinesToASlowPeer)->Unit(benchmark::kMillisecond)->Iterations(
 void PlainSocketBlocks(benchmark::State& state)
 {
     LoopbackSink sink;
-    const int connection = testsupport::ConnectLoopback(sink.Port());
+    const int connection = sink.ConnectPlainly();
     std::string block;
     while (block.size() + kLine.size() <= 64 * 1024)
         block += kLine;
     for (auto _ : state) {
         for (std::size_t sent = 0; sent < kBytesPerIteration; sent += block.size())
-            if (!testsupport::WriteAll(connection, block))
+            if (!LoopbackSink::WriteAll(connection, block))
                 throw std::runtime_error("send to the sink failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytesPerIteration));
-    testsupport::CloseDescriptor(connection);
+    ::close(connection);
 }
 BENCHMARK(PlainSocketBlocks)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
+export GORVANE_BUILD_TESTING=ON
 scripts/build.sh release
 
 isolated() {

@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Gorvane needs to build, run and test, when any is missing.
+# Installs the Debian packages that are missing from a set: `run` what building and running
+# the program needs, `test` (the default) that and what the tests and benchmarks need beside it:
+# the servers and clients they talk to, the checkers that judge the package and the desktop
+# data, the sanitizers' compiler.
+# Usage: install-deps.sh [run|test]
 set -euo pipefail
 
-packages=(
+set_name=${1:-test}
+
+# Building the program, starting it, and a screenshot under a virtual display without one.
+run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  libssl-dev qtkeychain-qt6-dev
+  librsvg2-bin gzip
+  xvfb xauth openbox imagemagick xdg-utils fonts-dejavu-core
+)
+
+# Beside those, for the tests and the benchmarks.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool openbox imagemagick xdg-utils fonts-dejavu-core adwaita-icon-theme
-  librsvg2-bin gzip file dpkg-dev
+  xdotool adwaita-icon-theme libxcb-damage0-dev
+  adwaita-qt6  # a style whose frames the windows must make room for
+  file dpkg-dev
   desktop-file-utils appstream lintian man-db
-  dbus at-spi2-core python3-pyatspi
+  dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
   python3 python3-aiosmtpd
   git git-email libmailtools-perl
-  libssl-dev openssl
-  qtkeychain-qt6-dev gnome-keyring dbus
+  openssl
+  gnome-keyring
   clang libclang-rt-14-dev
   postfix
   dovecot-core dovecot-imapd dovecot-managesieved dovecot-sieve
@@ -21,6 +36,12 @@ packages=(
   iproute2 util-linux
   g++-mingw-w64-x86-64-posix googletest wine wine64  # the core for Windows, tested under Wine
 )
+
+case "$set_name" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

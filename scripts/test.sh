@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
+export GORVANE_BUILD_TESTING=ON
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

@@ -1,6 +1,7 @@
 #include "app/about/AboutBox.h"
 
 #include "app/Captions.h"
+#include "platform/ui/CaptionRoom.h"
 #include "platform/ui/FormFont.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/StandardIcon.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // The picture is compiled into this static library; its resources are registered by name, or
 // the linker would leave them out.
@@ -83,7 +85,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : Dialog(parent, Centering::EveryShow)
 
     CreateControls();
     ArrangeControls();
-    resize(294, 254);
+    // Wider where the thanks and their address need it on one line.
+    resize(QSize(294, 254).expandedTo(minimumSizeHint()));
 
     connect(btnOK, &QPushButton::clicked, this, [this] { done(platform::ui::mrOk); });
 }
@@ -106,7 +109,7 @@ void TfrmAbout::CreateControls()
 
     lblCredit = AddLabel(this, "lblCredit", "by Quillon");
     lblExplanation = AddParagraph(this, "lblExplanation", kExplanation);
-    lblThanks = AddParagraph(this, "lblThanks", kThanks);
+    lblThanks = AddLabel(this, "lblThanks", kThanks);
     lnkThanked = AddLink(this, "lnkThanked", "kestrel@example.org", "mailto:kestrel@example.org");
     lblClosing = AddParagraph(this, "lblClosing", kClosing);
     lnkEmail = AddLink(this, "lnkEmail", "My Email Addy", "mailto:quillon@example.org");
@@ -115,7 +118,7 @@ void TfrmAbout::CreateControls()
 
     btnOK = new QPushButton(platform::ui::StandardIcon(QStyle::SP_DialogOkButton), "OK", this);
     btnOK->setObjectName("btnOK");
-    btnOK->setFixedSize(75, 25);
+    btnOK->setFixedSize(std::max(75, platform::ui::CaptionRoom(*btnOK)), std::max(25, platform::ui::LineRoom(*btnOK)));
     btnOK->setDefault(true);
     btnOK->setFocus();
 
@@ -136,10 +139,9 @@ void TfrmAbout::ArrangeControls()
     top->addWidget(imgLogo, 0, Qt::AlignTop);
     top->addLayout(heading, 1);
 
-    // The thanks sentence runs on into the address. Where the desktop's font is too wide for
-    // both on one line, the sentence breaks and its lines end against the address; it is never
-    // wider than its one line, so a wide window does not push the address away from it.
-    lblThanks->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    // The thanks sentence runs on into the address on one line, never broken: where the font is
+    // too wide for both in the window's own width, the window widens. It is never wider than its
+    // line, so a wide window does not push the address away from it.
     lblThanks->setMaximumWidth(lblThanks->fontMetrics().horizontalAdvance(lblThanks->text()) + 2);
     auto* thanks = new QHBoxLayout;
     thanks->setSpacing(3);

@@ -35,7 +35,8 @@ std::optional<rules::RuleAdded> BanRule::Write(const rules::BanAddress& ban, con
 
 void BanRule::ThrowFileInUse(const std::string& path)
 {
-    throw platform::Error(
+    throw rules::FileInUse(
+        path,
         tr("The file %1 is in use by another program. Try again when it is closed").arg(QString::fromStdString(path)).toStdString());
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/FormFont.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalResult.h"
+#include "platform/ui/QtEventLoop.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -79,18 +80,19 @@ TfrmBans::TfrmBans(QWidget* parent, rules::BanClient client, const SettingsSnaps
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
 
     if (client_ == rules::BanClient::Sieve) {
-        sieve_ = new mail::sieve::ManageSieve(this);
+        platform::ui::UseQtEventLoop();
+        sieve_ = std::make_unique<mail::sieve::ManageSieve>();
         sieve_->setTimeoutReply(kReplyLimitSeconds);
-        sieve_->OnInfo = [this](QObject*, mail::sieve::SieveInfo info, const std::string& text) {
+        sieve_->OnInfo = [this](platform::component::TComponent*, mail::sieve::SieveInfo info, const std::string& text) {
             if (info == mail::sieve::SieveInfo::NotBanned)
                 notBanned_ = text;
             else if (info == mail::sieve::SieveInfo::NoActiveScript)
                 noActiveScript_ = true;
         };
-        sieve_->OnError = [this](QObject*, mail::sieve::SieveError error, const std::string& text) {
+        sieve_->OnError = [this](platform::component::TComponent*, mail::sieve::SieveError error, const std::string& text) {
             RunGuarded([&] { SieveError(static_cast<int>(error), text); });
         };
-        sieve_->OnDone = [this](QObject*) { RunGuarded([&] { SieveDone(); }); };
+        sieve_->OnDone = [this](platform::component::TComponent*) { RunGuarded([&] { SieveDone(); }); };
     }
     RunGuarded([this] { Reload(); });
 }
@@ -98,7 +100,7 @@ TfrmBans::TfrmBans(QWidget* parent, rules::BanClient client, const SettingsSnaps
 // The client goes first, while the window it reports to is still whole.
 TfrmBans::~TfrmBans()
 {
-    delete sieve_;
+    sieve_.reset();
 }
 
 std::vector<std::string> TfrmBans::Listed() const
@@ -213,7 +215,7 @@ void TfrmBans::SieveError(int error, const std::string& text)
                                : tr("The bans were taken out on the server, but its list could not be read again."));
     }
     const notify::SendErrorBox& box = notify::SieveErrorBoxFor(code);
-    platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), box.caption,
+    platform::ui::ShowMessageBox({nullptr, notify::SieveErrorText(code, text), notify::SendErrorCaption(box),
                                   platform::ui::MessageIcon::Stop});
 }
 

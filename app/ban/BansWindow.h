@@ -5,6 +5,7 @@
 #include "platform/ui/Dialog.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ private:
     rules::BanClient client_;
     SettingsSnapshot settings_;
     SieveAccess access_;
-    mail::sieve::ManageSieve* sieve_ = nullptr;
+    std::unique_ptr<mail::sieve::ManageSieve> sieve_;
     // What the running sessions were asked: the same requests again once a certificate is trusted.
     std::function<void(mail::sieve::ManageSieve&)> request_;
     std::vector<std::string> unbanning_;

@@ -8,6 +8,7 @@
 #include "mail/ManageSieve/ManageSieve.h"
 #include "platform/error/Error.h"
 #include "platform/secrets/Wipe.h"
+#include "platform/ui/QtEventLoop.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -42,6 +43,7 @@ SieveOutcome RunSieveSession(const SettingsSnapshot& settings, const std::shared
     // against the user, and there is no one here to type one.
     if (password.empty())
         throw platform::Error(NoPasswordText(settings.SieveUser, keyringServer).toStdString());
+    platform::ui::UseQtEventLoop();
     mail::sieve::ManageSieve sieve;
     sieve.setTimeoutReply(kReplyLimitSeconds);
     PrepareSieveBan(sieve, settings, password,
@@ -49,7 +51,7 @@ SieveOutcome RunSieveSession(const SettingsSnapshot& settings, const std::shared
     SieveOutcome outcome;
     std::optional<std::string> failure;
     QEventLoop loop;
-    sieve.OnInfo = [&](QObject*, mail::sieve::SieveInfo info, const std::string& text) {
+    sieve.OnInfo = [&](platform::component::TComponent*, mail::sieve::SieveInfo info, const std::string& text) {
         if (info == mail::sieve::SieveInfo::AlreadyBanned)
             outcome.alreadyBanned = text;
         else if (info == mail::sieve::SieveInfo::NotBanned)
@@ -57,11 +59,11 @@ SieveOutcome RunSieveSession(const SettingsSnapshot& settings, const std::shared
         else if (info == mail::sieve::SieveInfo::NoActiveScript)
             outcome.noActiveScript = true;
     };
-    sieve.OnError = [&](QObject*, mail::sieve::SieveError error, const std::string& text) {
+    sieve.OnError = [&](platform::component::TComponent*, mail::sieve::SieveError error, const std::string& text) {
         if (!failure)
             failure = notify::SieveErrorText(error, text);
     };
-    sieve.OnDone = [&](QObject*) { loop.quit(); };
+    sieve.OnDone = [&](platform::component::TComponent*) { loop.quit(); };
     start(sieve);
     if (sieve.Busy())
         loop.exec();

@@ -1,5 +1,6 @@
 #include "app/notify/SendErrorBox.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <utility>
 
@@ -91,11 +92,29 @@ const SendErrorBox* SendErrorBoxFor(SendMailError error)
     return nullptr;
 }
 
+// The boxes of the notice and of the Sieve filter share one context of translation.
 std::string SendErrorText(const SendErrorBox& box, const std::string& addinfo)
 {
+    const std::string text = QCoreApplication::translate("SendErrorBox", box.text).toStdString();
     if (!box.withDetail || addinfo.empty())
-        return box.text;
-    return std::string(box.text) + "\n\n" + addinfo;
+        return text;
+    return text + "\n\n" + addinfo;
+}
+
+std::string SendErrorCaption(const SendErrorBox& box)
+{
+    return QCoreApplication::translate("SendErrorBox", box.caption).toStdString();
+}
+
+std::string NoticeNotSentText(const std::string& recipient, const std::string& server, std::uint16_t port)
+{
+    const QString host = server.empty() ? QCoreApplication::translate("SendErrorBox", "(no SMTP server is set in Options)")
+                                        : QString::fromStdString(server);
+    return QCoreApplication::translate("SendErrorBox", "The notice to %1 through %2, port %3, was not sent. The rule "
+                                                       "that bans %1 was written all the same.")
+        .arg(QString::fromStdString(recipient), host)
+        .arg(port)
+        .toStdString();
 }
 
 } // namespace gorvane::notify

@@ -1,5 +1,7 @@
 #include "app/notify/SieveErrorBox.h"
 
+#include <QCoreApplication>
+
 namespace gorvane::notify {
 
 using mail::sieve::SieveError;
@@ -70,8 +72,20 @@ const SendErrorBox& SieveErrorBoxFor(SieveError error)
 std::string SieveErrorText(SieveError error, const std::string& text)
 {
     const std::string detail =
-        error == SieveError::LoginRefused || error == SieveError::ScriptRefused ? "The server said: " + text : text;
+        error == SieveError::LoginRefused || error == SieveError::ScriptRefused
+            ? QCoreApplication::translate("SendErrorBox", "The server said: %1").arg(QString::fromStdString(text)).toStdString()
+            : text;
     return SendErrorText(SieveErrorBoxFor(error), detail);
+}
+
+std::string SieveNotAddedText(const std::string& address, const std::string& server, std::uint16_t port)
+{
+    return QCoreApplication::translate("SendErrorBox", "The Sieve service asked was %1, port %2; %3 was not added to "
+                                                       "your filter.")
+        .arg(QString::fromStdString(server))
+        .arg(port)
+        .arg(QString::fromStdString(address))
+        .toStdString();
 }
 
 } // namespace gorvane::notify

@@ -10,5 +10,8 @@ namespace gorvane::notify {
 const SendErrorBox& SieveErrorBoxFor(mail::sieve::SieveError error);
 // The box's text for a failure with the Sieve client's own text; a refusal's in the server's words.
 std::string SieveErrorText(mail::sieve::SieveError error, const std::string& text);
+// The line that follows it in the main window: the service asked, and that the address is not
+// in the filter.
+std::string SieveNotAddedText(const std::string& address, const std::string& server, std::uint16_t port);
 
 } // namespace gorvane::notify

@@ -38,7 +38,7 @@ private:
         if (keyring_)
             return true;
         if (module_ == 0)
-            module_ = loader::LoadLibrary(libraryName_);
+            module_ = loader::LoadLibraryA(libraryName_);
         if (module_ == 0)
             return false;
         const auto make = reinterpret_cast<keyring_entries::MakeKeyring>(

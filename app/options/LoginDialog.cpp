@@ -1,6 +1,7 @@
 #include "app/options/LoginDialog.h"
 
 #include "platform/secrets/CoreDumps.h"
+#include "platform/ui/CaptionRoom.h"
 #include "platform/ui/FormFont.h"
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SingleLineEdit.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 namespace gorvane {
 namespace {
@@ -21,18 +23,21 @@ constexpr int kLabelWidth = 93;
 constexpr int kBoxLeft = 101;
 constexpr int kBoxWidth = 180;
 constexpr int kBoxHeight = 21;
-constexpr int kRowHeight = 28;
+constexpr int kRowGap = 7;
+constexpr int kButtonHeight = 25;
 
+// A row as tall as its box needs for its line of text in the dialog's style and font.
 template <typename Box>
 Box* AddRow(QWidget* parent, Box* box, const TfrmLogin::Box& names, int& top)
 {
+    const int height = std::max(kBoxHeight, platform::ui::LineRoom(*box));
     box->setObjectName(QString::fromLatin1(names.objectName));
-    box->setGeometry(kBoxLeft, top, kBoxWidth, kBoxHeight);
+    box->setGeometry(kBoxLeft, top, kBoxWidth, height);
     auto* text = new QLabel(QString::fromLatin1(names.label), parent);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text->setGeometry(kLabelLeft, top, kLabelWidth, kBoxHeight);
+    text->setGeometry(kLabelLeft, top, kLabelWidth, height);
     text->setBuddy(box);
-    top += kRowHeight;
+    top += height + kRowGap;
     return box;
 }
 
@@ -60,11 +65,12 @@ TfrmLogin::TfrmLogin(QWidget* parent, const Form& form) : Dialog(parent, Centeri
 
     top += 2;
     btnOk = new QPushButton(platform::ui::StandardIcon(QStyle::SP_DialogOkButton), "OK", this);
-    btnOk->setGeometry(60, top, 75, 25);
     btnOk->setDefault(true);
     btnCancel = new QPushButton(platform::ui::StandardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-    btnCancel->setGeometry(145, top, 75, 25);
-    setFixedSize(290, top + 33);
+    const int buttonHeight = std::max({kButtonHeight, platform::ui::LineRoom(*btnOk), platform::ui::LineRoom(*btnCancel)});
+    btnOk->setGeometry(60, top, 75, buttonHeight);
+    btnCancel->setGeometry(145, top, 75, buttonHeight);
+    setFixedSize(290, top + buttonHeight + 8);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { done(platform::ui::mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(platform::ui::mrCancel); });

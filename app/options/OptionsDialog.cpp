@@ -6,7 +6,6 @@
 #include "app/options/SieveDialog.h"
 #include "app/options/StoredOptions.h"
 #include "app/options/StoredSettings.h"
-#include "app/rules/ThunderbirdProfiles.h"
 #include "platform/error/Error.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/ShellExecute.h"
@@ -44,15 +43,17 @@ constexpr int kLabelWidth = 113;
 constexpr int kBoxLeft = 121;
 constexpr int kBoxWidth = 251;
 constexpr int kBoxHeight = 21;
+constexpr int kButtonHeight = 25;
 
 // The label right-aligned to the left of its box. Its "&" marks the letter that Alt takes to
-// the box.
+// the box: to the part of it that takes the focus, as a label gives the focus only to a buddy
+// that takes it itself.
 QLabel* AddLabel(QWidget* parent, const char* text, QWidget* box, int top)
 {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(kLabelLeft, top, kLabelWidth, kBoxHeight);
-    label->setBuddy(box);
+    label->setBuddy(box->focusProxy() ? box->focusProxy() : box);
     return label;
 }
 
@@ -73,15 +74,6 @@ Box* AddBox(QWidget* parent, const char* name, const char* label, int top)
         box->button()->setObjectName(QString::fromLatin1(name) + "Browse");
     }
     return box;
-}
-
-// The account folders of Thunderbird's default profile, as the list of the Thunderbird box.
-QStringList ThunderbirdFolderChoices()
-{
-    QStringList choices;
-    for (const std::string& folder : rules::ThunderbirdAccountFolders())
-        choices << QString::fromStdString(folder);
-    return choices;
 }
 
 // The folder part of a path, up to and including its last separator.
@@ -142,6 +134,8 @@ TfrmOptions::TfrmOptions(std::shared_ptr<platform::registry::Store> store, QWidg
     connect(btnServer, &QPushButton::clicked, this, Guarded([this] { btnServerClick(); }));
     connect(btnSieve, &QPushButton::clicked, this, Guarded([this] { btnSieveClick(); }));
     connect(FormStorage1, &platform::ui::FormStorage::LoadEnded, this, [this] { ReadLegacyServer(); });
+    // After the storage's own load on the same showing, so that what is found meets what is kept.
+    connect(this, &platform::ui::Dialog::Shown, this, Guarded([this] { FindClients(); }));
     connect(btnOk, &QPushButton::clicked, this, [this] { done(platform::ui::mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(platform::ui::mrCancel); });
 }
@@ -154,7 +148,6 @@ void TfrmOptions::CreateControls()
     edEudora = AddBox<platform::ui::ComboEdit>(this, "edEudora", "&Eudora directory:", 36);
     edNetscape = AddBox<platform::ui::ComboEdit>(this, "edNetscape", "&Netscape directory:", 64);
     edThunderbird = AddBox<platform::ui::ComboEdit>(this, "edThunderbird", "T&hunderbird folder:", 92);
-    edThunderbird->SetChoices(ThunderbirdFolderChoices(), "Thunderbird account folders found");
 
     cbNotify = new QCheckBox("&Send Notification of Ignore", this);
     cbNotify->setObjectName("cbNotify");
@@ -192,7 +185,8 @@ void TfrmOptions::CreateControls()
 }
 
 // The layout's sizes are those of the dialog's own font and style; a style with wider check
-// boxes or buttons, or a larger font, widens the controls (and the dialog) to hold their captions.
+// boxes or buttons, or a larger font, widens the controls (and the dialog) to hold their
+// captions, and a style or font that needs more height for a line of text makes the rows taller.
 void TfrmOptions::FitCaptions()
 {
     const int labelWidth = platform::ui::LabelsRoom(*this, kLabelWidth);
@@ -201,28 +195,55 @@ void TfrmOptions::FitCaptions()
                       std::max(17, cbNotify->sizeHint().height()));
     const int editWidth = std::max(75, platform::ui::CaptionRoom(*btnEdit));
     const int rowWidth = std::max(kBoxWidth, check.width() + 4 + editWidth);
-    if (shift == 0 && rowWidth == kBoxWidth && check == QSize(170, 17) && editWidth == 75)
+    QWidget* const folderBoxes[] = {edPegasus, edEudora, edNetscape, edThunderbird};
+    QWidget* const serverBoxes[] = {edServer, edRAddress, edName};
+    QPushButton* const bottomButtons[] = {btnOk, btnCancel, btnServer, btnSieve};
+    int boxHeight = kBoxHeight;
+    for (QWidget* box : folderBoxes)
+        boxHeight = std::max(boxHeight, platform::ui::LineRoom(*box));
+    for (QWidget* box : serverBoxes)
+        boxHeight = std::max(boxHeight, platform::ui::LineRoom(*box));
+    const int checkRowHeight = std::max({kButtonHeight, check.height(), platform::ui::LineRoom(*btnEdit)});
+    int buttonHeight = kButtonHeight;
+    for (QPushButton* button : bottomButtons)
+        buttonHeight = std::max(buttonHeight, platform::ui::LineRoom(*button));
+    if (shift == 0 && rowWidth == kBoxWidth && check == QSize(170, 17) && editWidth == 75 &&
+        boxHeight == kBoxHeight && checkRowHeight == kButtonHeight && buttonHeight == kButtonHeight)
         return;
-    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        label->setGeometry(kLabelLeft, label->y(), labelWidth, label->height());
-    for (QWidget* box : {static_cast<QWidget*>(edPegasus), static_cast<QWidget*>(edEudora),
-                         static_cast<QWidget*>(edNetscape), static_cast<QWidget*>(edThunderbird),
-                         static_cast<QWidget*>(edServer),
-                         static_cast<QWidget*>(edRAddress), static_cast<QWidget*>(edName)})
-        box->setGeometry(kBoxLeft + shift, box->y(), rowWidth, box->height());
-    cbNotify->setGeometry(kBoxLeft + shift, 132 - check.height() / 2, check.width(), check.height());
-    btnEdit->setGeometry(kBoxLeft + shift + rowWidth - editWidth, 120, editWidth, 25);
+
+    int top = 8;
+    for (QWidget* box : folderBoxes) {
+        box->setGeometry(kBoxLeft + shift, top, rowWidth, boxHeight);
+        top += boxHeight + 7;
+    }
+    const int checkTop = top;
+    cbNotify->setGeometry(kBoxLeft + shift, checkTop + (checkRowHeight - check.height()) / 2, check.width(), check.height());
+    btnEdit->setGeometry(kBoxLeft + shift + rowWidth - editWidth, checkTop, editWidth, checkRowHeight);
+    top += checkRowHeight + 7;
+    for (QWidget* box : serverBoxes) {
+        box->setGeometry(kBoxLeft + shift, top, rowWidth, boxHeight);
+        top += boxHeight + 7;
+    }
+    const int buttonTop = top - 7 + 13;
+    // Each label beside its box: the box itself, or the one whose part it names.
+    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QWidget* box = label->buddy();
+        if (box && box->parentWidget() != this)
+            box = box->parentWidget();
+        label->setGeometry(kLabelLeft, box ? box->y() : label->y(), labelWidth, boxHeight);
+    }
     const int width = std::max(380, kBoxLeft + shift + rowWidth + 8);
     for (QPushButton* button : {btnOk, btnCancel}) {
         const int buttonWidth = std::max(75, platform::ui::CaptionRoom(*button));
-        button->resize(buttonWidth, 25);
+        button->resize(buttonWidth, buttonHeight);
     }
-    btnOk->move(width / 2 - 5 - btnOk->width(), btnOk->y());
-    btnCancel->move(width / 2 + 5, btnCancel->y());
+    btnOk->move(width / 2 - 5 - btnOk->width(), buttonTop);
+    btnCancel->move(width / 2 + 5, buttonTop);
     const int serverWidth = std::max(75, platform::ui::CaptionRoom(*btnServer));
     const int serverLeft = std::max(kBoxLeft + shift + rowWidth - serverWidth, btnCancel->x() + btnCancel->width() + 10);
-    btnServer->setGeometry(serverLeft, btnServer->y(), serverWidth, 25);
-    setFixedSize(std::max(width, btnServer->x() + btnServer->width() + 8), 275);
+    btnServer->setGeometry(serverLeft, buttonTop, serverWidth, buttonHeight);
+    btnSieve->setGeometry(btnSieve->x(), buttonTop, btnSieve->width(), buttonHeight);
+    setFixedSize(std::max(width, btnServer->x() + btnServer->width() + 8), buttonTop + buttonHeight + 8);
 }
 
 // The controls start with the values of a first start; the storage replaces them once it loads.
@@ -240,15 +261,75 @@ void TfrmOptions::ApplyInitialValues()
             control->setProperty(property.c_str(),
                                  QString::fromUtf8(option.initial.data(), static_cast<qsizetype>(option.initial.size())));
     }
-    // Thunderbird's folder is where Thunderbird keeps it on this machine.
-    if (edThunderbird->text().isEmpty() && !edThunderbird->Choices().isEmpty())
-        edThunderbird->setText(edThunderbird->Choices().front());
     cbNotifyClick();
+}
+
+bool TfrmOptions::NothingStored() const
+{
+    return std::none_of(options::kStoredOptions.begin(), options::kStoredOptions.end(), [this](const auto& option) {
+        return FormStorage1->Found(std::string(option.component) + "_" + std::string(option.property));
+    });
+}
+
+void TfrmOptions::FindClients()
+{
+    firstStart_ = NothingStored();
+    // The start's loading on later starts has no one to show the clients to.
+    if (!firstStart_ && testAttribute(Qt::WA_DontShowOnScreen))
+        return;
+    found_ = options::SearchClients();
+    OfferFoundClients();
+    if (firstStart_) {
+        TakeFoundFolders();
+    } else if (const auto accounts = found_.Of(rules::BanClient::Thunderbird);
+               edThunderbird->text().isEmpty() && !accounts.empty()) {
+        // No account was set because there was none: one made since is taken as at a first start.
+        edThunderbird->setText(QString::fromStdString(accounts.front().folder));
+    }
+}
+
+// Each box lists the folders found for its client; Thunderbird's by the accounts' names.
+void TfrmOptions::OfferFoundClients()
+{
+    struct Offer {
+        platform::ui::ComboEdit* box;
+        rules::BanClient client;
+        QString listName;
+    };
+    const Offer offers[] = {
+        {edPegasus, rules::BanClient::Pegasus, tr("Pegasus directories found")},
+        {edEudora, rules::BanClient::Eudora, tr("Eudora directories found")},
+        {edNetscape, rules::BanClient::Netscape, tr("Netscape directories found")},
+        {edThunderbird, rules::BanClient::Thunderbird, tr("Thunderbird account folders found")},
+    };
+    const std::vector<options::FoundFolder> accounts = found_.Of(rules::BanClient::Thunderbird);
+    const bool severalProfiles = std::any_of(accounts.begin(), accounts.end(), [&](const options::FoundFolder& account) {
+        return account.profile != accounts.front().profile;
+    });
+    for (const Offer& offer : offers) {
+        QList<platform::ui::ComboEdit::Choice> choices;
+        for (const options::FoundFolder& found : found_.Of(offer.client)) {
+            QString shown = QString::fromStdString(found.name);
+            if (severalProfiles && offer.client == rules::BanClient::Thunderbird)
+                shown = tr("%1 (profile %2)").arg(shown, QString::fromStdString(found.profile));
+            choices.push_back({shown, QString::fromStdString(found.folder)});
+        }
+        offer.box->SetNamedChoices(choices, offer.listName);
+    }
+}
+
+// A first start takes the first folder found for each client in place of the default.
+void TfrmOptions::TakeFoundFolders()
+{
+    for (platform::ui::ComboEdit* box : {edPegasus, edEudora, edNetscape, edThunderbird}) {
+        if (const QStringList choices = box->Choices(); !choices.isEmpty())
+            box->setText(choices.front());
+    }
 }
 
 void TfrmOptions::Browse(platform::ui::ComboEdit* box, const std::string& title)
 {
-    if (FolderBrowse1->Execute(this, title))
+    if (FolderBrowse1->Execute(this, title, box->text().toStdString()))
         box->setText(QString::fromStdString(FolderBrowse1->Folder()));
 }
 
@@ -336,10 +417,12 @@ void TfrmOptions::btnEditClick()
 void TfrmOptions::OpenMessageFile(const std::string& path)
 {
     int result = platform::shell::ShellExecute("open", path, "", FolderOf(path));
-    if (result == platform::shell::kNoAssociation) {
-        platform::shell::WinExec("notepad " + path);
-    } else if (result < platform::shell::kFirstSuccess) {
-        platform::ui::ShowMessageBox({this, "Error opening " + path, "Information", platform::ui::MessageIcon::Information});
+    // The desktop's text editor in place of its opener; when that fails too, the box says so.
+    if (result == platform::shell::kNoAssociation)
+        result = static_cast<int>(platform::shell::WinExec("notepad " + path));
+    if (result < platform::shell::kFirstSuccess) {
+        platform::ui::ShowMessageBox({this, tr("Error opening %1").arg(QString::fromStdString(path)).toStdString(),
+                                      tr("Information").toStdString(), platform::ui::MessageIcon::Information});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/options/ClientSearch.h"
 #include "platform/ui/Dialog.h"
 
 #include <cstdint>
@@ -57,6 +58,13 @@ public:
 
     void done(int result) override;
 
+    // The mail clients found when the dialog was last shown (ClientSearch.h), and whether its
+    // store held no options then: a first start, whose folders were taken from what was found.
+    // The start's own loading looks for the clients only on a first start; each showing on the
+    // screen looks again.
+    const options::FoundClients& FoundClients() const { return found_; }
+    bool FirstStart() const { return firstStart_; }
+
     platform::ui::ComboEdit* edPegasus;
     platform::ui::ComboEdit* edEudora;
     platform::ui::ComboEdit* edNetscape;
@@ -82,6 +90,10 @@ private:
     void FitCaptions();
     void ApplyInitialValues();
     void Browse(platform::ui::ComboEdit* box, const std::string& title);
+    void FindClients();
+    void OfferFoundClients();
+    void TakeFoundFolders();
+    bool NothingStored() const;
 
     void edPegasusButtonClick();
     void edEudoraButtonClick();
@@ -106,6 +118,8 @@ private:
     std::shared_ptr<platform::registry::Store> store_;
     std::unique_ptr<options::PasswordKeeper> passwords_;
     std::vector<TypedPassword> typed_;
+    options::FoundClients found_;
+    bool firstStart_ = false;
 };
 
 } // namespace gorvane

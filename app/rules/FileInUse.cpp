@@ -3,7 +3,12 @@
 namespace gorvane::rules {
 
 FileInUse::FileInUse(const std::string& path)
-    : platform::Error("The file " + path + " is in use by another program. Try again when it is closed"), path_(path)
+    : FileInUse(path, "The file " + path + " is in use by another program. Try again when it is closed")
+{
+}
+
+FileInUse::FileInUse(const std::string& path, const std::string& message)
+    : RuleFileError(Failure::InUse, message, path)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/error/Error.h"
+#include "app/rules/RuleFileError.h"
 
 #include <string>
 
@@ -8,14 +8,11 @@ namespace gorvane::rules {
 
 // A rule file that another program kept locked for longer than a writer waits. It names the
 // file as the writer built its path, so that a window can say the same in its own words.
-class FileInUse : public platform::Error {
+class FileInUse : public RuleFileError {
 public:
     explicit FileInUse(const std::string& path);
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    // The same, in the words of a window or the command line.
+    FileInUse(const std::string& path, const std::string& message);
 };
 
 } // namespace gorvane::rules

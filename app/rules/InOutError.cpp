@@ -19,9 +19,9 @@ std::string InOutErrorMessage(unsigned code)
     }
 }
 
-platform::Error InOutError(unsigned code)
+RuleFileError InOutError(unsigned code, const std::string& path)
 {
-    return platform::Error(InOutErrorMessage(code));
+    return RuleFileError(RuleFileError::Failure::InOut, InOutErrorMessage(code), path, code);
 }
 
 } // namespace gorvane::rules

@@ -14,8 +14,9 @@ std::string FindRuleFile(const std::string& directory, const RuleFile& kind, con
 {
     std::string path = directory + kind.suffix;
     if (!platform::files::FileExists(path)) {
-        throw platform::Error(std::string("I think you have selected the wrong directory. I couldn't find ") +
-                              kind.shownName + " in it");
+        throw RuleFileError(RuleFileError::Failure::WrongFolder,
+                            std::string("I think you have selected the wrong directory. I couldn't find ") +
+                                kind.shownName + " in it");
     }
     if (fileFound)
         fileFound();
@@ -29,12 +30,13 @@ void ThrowFileError(const File& file, const std::string& path, const RuleFile& k
     if (file.error() == platform::files::kSharingViolation)
         throw FileInUse(path);
     if (kind.text)
-        throw InOutError(file.error());
+        throw InOutError(file.error(), path);
     // Only a file that can be read and not written is one that can't be created anew; a
     // file in use is one that can't be opened, even if it is free again by now.
     const bool readOnly = file.error() == platform::files::kAccessDenied &&
                           File::Open(path, File::Access::Read, File::Share::None).isOpen();
-    throw platform::Error((readOnly ? "Cannot create file " : "Cannot open file ") + path);
+    throw RuleFileError(readOnly ? RuleFileError::Failure::CannotCreate : RuleFileError::Failure::CannotOpen,
+                        (readOnly ? "Cannot create file " : "Cannot open file ") + path, path);
 }
 
 File OpenForChange(const std::string& path, const RuleFile& kind)

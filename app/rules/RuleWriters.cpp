@@ -4,6 +4,7 @@
 #include "app/rules/FileInUse.h"
 #include "app/rules/RuleFileAccess.h"
 #include "app/rules/RuleFileBans.h"
+#include "app/rules/RuleFileError.h"
 #include "app/rules/RuleFormats.h"
 #include "platform/error/Error.h"
 #include "platform/files/File.h"
@@ -51,7 +52,7 @@ void AppendPegasusRecord(const std::string& path, const std::string& address, co
     File file = OpenForChange(path, kPegasusFile);
     RefuseBanned(file, path, kPegasusFile, address, PegasusBansIn, SamePegasusBan);
     if (!file.AppendAsOneChange(record))
-        throw platform::Error("Cannot create file " + path);
+        throw RuleFileError(RuleFileError::Failure::CannotCreate, "Cannot create file " + path, path);
     // The record is on the disk: a failing close can no longer take it back.
     file.Close();
 }

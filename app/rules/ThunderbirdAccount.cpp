@@ -42,8 +42,9 @@ std::string AccountFolder(const std::string& folder)
     std::string hostFolder = platform::files::HostPath(folder);
     std::error_code error;
     if (hostFolder.empty() || !fs::is_directory(hostFolder, error) || !IsAccountFolder(hostFolder)) {
-        throw platform::Error("I think you have selected the wrong directory. I couldn't find the Thunderbird account "
-                              "folder " + folder);
+        throw RuleFileError(RuleFileError::Failure::WrongFolder,
+                            "I think you have selected the wrong directory. I couldn't find the Thunderbird account "
+                            "folder " + folder);
     }
     return hostFolder;
 }
@@ -65,7 +66,7 @@ void ThrowUnlessHeld(const platform::files::FolderLock& lock, const std::string&
     const unsigned error = platform::files::FileErrorFromErrno(lock.Error());
     if (error == platform::files::kSharingViolation)
         throw FileInUse(path);
-    throw InOutError(error);
+    throw InOutError(error, path);
 }
 
 platform::files::File OpenFilterFile(const std::string& path, unsigned& permissions)
@@ -78,14 +79,14 @@ platform::files::File OpenFilterFile(const std::string& path, unsigned& permissi
         return {};
     }
     if (!fs::is_regular_file(status))
-        throw InOutError(platform::files::kAccessDenied);
+        throw InOutError(platform::files::kAccessDenied, path);
     permissions = static_cast<unsigned>(status.permissions()) & 07777;
     // A file that nobody may write is read-only, as for the other clients' rule files.
     if ((permissions & 0222) == 0)
-        throw InOutError(platform::files::kAccessDenied);
+        throw InOutError(platform::files::kAccessDenied, path);
     File file = File::Open(path, File::Access::Read, File::Share::Read);
     if (!file.isOpen())
-        throw InOutError(file.error());
+        throw InOutError(file.error(), path);
     return file;
 }
 

@@ -166,6 +166,24 @@ std::string DefaultProfileFolder(const std::vector<std::string>& iniLines, const
     return profiles.size() == 1 ? FolderOfProfile(*profiles.front(), home) : std::string();
 }
 
+std::vector<ListedProfile> ListedProfiles(const std::vector<std::string>& iniLines, const std::string& home)
+{
+    std::vector<ListedProfile> profiles;
+    const std::string preferred = DefaultProfileFolder(iniLines, home);
+    for (const IniSection& section : ParseIni(iniLines)) {
+        if (!section.name.starts_with("Profile"))
+            continue;
+        ListedProfile profile{ValueOf(section.values, "Name"), FolderOfProfile(section.values, home)};
+        if (profile.folder.empty())
+            continue;
+        if (profile.folder == preferred)
+            profiles.insert(profiles.begin(), std::move(profile));
+        else
+            profiles.push_back(std::move(profile));
+    }
+    return profiles;
+}
+
 std::vector<std::string> AccountFolders(const std::string& profileFolder)
 {
     std::vector<std::string> folders;

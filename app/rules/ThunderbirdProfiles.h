@@ -21,6 +21,16 @@ std::string ThunderbirdHome();
 // Empty when there is none.
 std::string DefaultProfileFolder(const std::vector<std::string>& iniLines, const std::string& home);
 
+// A profile that profiles.ini lists: its Name= and its folder.
+struct ListedProfile {
+    std::string name;
+    std::string folder;
+};
+
+// Every profile of a profiles.ini in `home`, in the file's order but the default one
+// (DefaultProfileFolder) first; none without a folder.
+std::vector<ListedProfile> ListedProfiles(const std::vector<std::string>& iniLines, const std::string& home);
+
 // The account folders of a profile: those in ImapMail/, then those in Mail/, each by name,
 // with Local Folders last, since it only receives mail that other accounts leave there. The
 // unified folders' store (Mail/smart mailboxes) is no account.

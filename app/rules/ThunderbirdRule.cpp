@@ -112,7 +112,7 @@ void AddThunderbirdRule(const std::string& folder, const BanAddress& ban, const 
         path, [&](const platform::files::WritePiece& write) { return CopyWithFilter(rules, address, write, failure); },
         permissions);
     if (failure.readError)
-        throw InOutError(failure.readError);
+        throw InOutError(failure.readError, path);
     if (failure.banned)
         throw AlreadyBanned(*failure.banned, path);
     if (failure.damaged)
@@ -120,7 +120,7 @@ void AddThunderbirdRule(const std::string& folder, const BanAddress& ban, const 
     if (failure.unwritable)
         throw platform::Error(kTrailingBackslash);
     if (failed)
-        throw InOutError(platform::files::FileErrorFromErrno(failed));
+        throw InOutError(platform::files::FileErrorFromErrno(failed), path);
 }
 
 } // namespace gorvane::rules

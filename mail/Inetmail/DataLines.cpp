@@ -57,7 +57,7 @@ void SendMail::FlushBatch()
 void SendMail::HandOverBatch()
 {
     // Before the socket closes: the lines sent must reach it, as far as it takes bytes now.
-    if (FlushingBatch || Batch.empty() || Socket == platform::winsock::INVALID_SOCKET) {
+    if (FlushingBatch || Batch.empty() || Socket == platform::winsock::kINVALID_SOCKET) {
         Batch.clear();
         return;
     }

@@ -26,7 +26,7 @@ void SendMail::BeginSend()
         RaiseInfo(Info_Busy, {});
         return;
     }
-    OnTimeout = [this](QObject*) { HandleTimeout(); };
+    OnTimeout = [this](TComponent*) { HandleTimeout(); };
     Cancelled = false;
     ConnectionLost = false;
     Batch.clear();
@@ -84,9 +84,9 @@ void SendMail::BeginSend()
         CancelSend();
         return;
     }
-    OnConnect = [this](QObject*) { HandleConnect(); };
-    OnRead = [this](QObject*) { HandleRead(); };
-    OnClose = [this](QObject*) { HandleClose(); };
+    OnConnect = [this](TComponent*) { HandleConnect(); };
+    OnRead = [this](TComponent*) { HandleRead(); };
+    OnClose = [this](TComponent*) { HandleClose(); };
 
     CreateSocket();
     if (CheckSocketError())

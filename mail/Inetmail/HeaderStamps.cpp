@@ -1,7 +1,8 @@
 #include "mail/Inetmail/HeaderStamps.h"
 
-#include <QCoreApplication>
-#include <QRandomGenerator>
+#include "platform/system/CivilTime.h"
+#include "platform/system/Process.h"
+#include "platform/system/Random.h"
 
 #include <array>
 #include <atomic>
@@ -37,22 +38,24 @@ bool IsDotAtom(std::string_view text)
     return true;
 }
 
-std::string FormatDateTime(const QDateTime& time)
+std::string FormatDateTime(const platform::system::WallTime& time)
 {
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    const int offset = time.offsetFromUtc() / 60;
+    // The time of day shown is the local one; the seconds' fraction is dropped, not rounded.
+    const std::int64_t utcSeconds =
+        time.utcMilliseconds / 1000 - (time.utcMilliseconds % 1000 < 0 ? 1 : 0);
+    const platform::system::CivilTime local = platform::system::CivilFromSeconds(utcSeconds + time.offsetSeconds);
+    const int offset = time.offsetSeconds / 60;
     const int magnitude = std::abs(offset);
     char text[64];
-    std::snprintf(text, sizeof text, "%s, %d %s %04d %02d:%02d:%02d %c%02d%02d", kDays[date.dayOfWeek() - 1],
-                  date.day(), kMonths[date.month() - 1], date.year(), clock.hour(), clock.minute(), clock.second(),
+    std::snprintf(text, sizeof text, "%s, %d %s %04d %02d:%02d:%02d %c%02d%02d", kDays[local.weekday], local.day,
+                  kMonths[local.month - 1], local.year, local.hour, local.minute, local.second,
                   offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
     return text;
 }
 
 std::string DateNow()
 {
-    return FormatDateTime(QDateTime::currentDateTime());
+    return FormatDateTime(platform::system::WallClock());
 }
 
 std::string MailboxDomain(std::string_view mailbox)
@@ -69,9 +72,9 @@ std::string MakeMessageId(const std::string& domain)
     static std::atomic<unsigned> made{0};
     char left[96];
     std::snprintf(left, sizeof left, "%llx.%llx.%x.%016llx",
-                  static_cast<unsigned long long>(QDateTime::currentMSecsSinceEpoch()),
-                  static_cast<unsigned long long>(QCoreApplication::applicationPid()), ++made,
-                  static_cast<unsigned long long>(QRandomGenerator::system()->generate64()));
+                  static_cast<unsigned long long>(platform::system::WallClock().utcMilliseconds),
+                  static_cast<unsigned long long>(platform::system::ProcessId()), ++made,
+                  static_cast<unsigned long long>(platform::system::RandomNumber()));
     return "<" + std::string(left) + "@" + domain + ">";
 }
 

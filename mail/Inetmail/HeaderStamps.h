@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDateTime>
+#include "platform/system/Clock.h"
 
 #include <string>
 #include <string_view>
@@ -10,8 +10,8 @@
 namespace mail {
 
 // "Tue, 22 Dec 2026 03:04:05 +0100": the time as given, with its offset from UTC.
-std::string FormatDateTime(const QDateTime& time);
-// The same for the local time now: the Date field of a message written now.
+std::string FormatDateTime(const platform::system::WallTime& time);
+// The same for the wall clock's time now: the Date field of a message written now.
 std::string DateNow();
 
 // RFC 5322's dot-atom: atoms of letters, digits and "!#$%&'*+-/=?^_`{|}~", joined by single dots.

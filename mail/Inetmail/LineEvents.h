@@ -45,7 +45,7 @@ inline std::optional<std::int64_t> LastProgress(const EncodedLineEvents& run)
     return run.progress + static_cast<std::int64_t>(last - 1) * run.bytesPerLine;
 }
 
-using TSendMailLinesEvent = std::function<void(QObject* Sender, const EncodedLineEvents& run)>;
+using TSendMailLinesEvent = std::function<void(TComponent* Sender, const EncodedLineEvents& run)>;
 
 // Calls `event` with each of the run's events in order, with the codes and texts that
 // OnMailInfo would have been given.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "platform/component/Component.h"
 
 #include <functional>
 #include <string>
@@ -8,6 +8,8 @@
 
 // The mail sender's commands, progress codes and failure codes, and the events that carry them.
 namespace mail {
+
+using platform::component::TComponent;
 
 // Written into SendMail's Action as a command; never kept.
 enum class TMailAction { None = 0, Send_Mail = 1, Cancel_SendMail = 2 };
@@ -96,9 +98,9 @@ std::string_view ErrorName(SendMailError error);
 
 // The text is passed as a constant reference: the handler gets its own view of it and cannot
 // change the component's, as with a copy, without a copy per line sent.
-using TSendMailInfoEvent = std::function<void(QObject* Sender, SendMailInfo info, const std::string& addinfo)>;
-using TSendMailErrorEvent = std::function<void(QObject* Sender, SendMailError error, const std::string& addinfo)>;
+using TSendMailInfoEvent = std::function<void(TComponent* Sender, SendMailInfo info, const std::string& addinfo)>;
+using TSendMailErrorEvent = std::function<void(TComponent* Sender, SendMailError error, const std::string& addinfo)>;
 // The handler fills `data` in.
-using TSendMailEvent = std::function<void(QObject* Sender, std::string& data)>;
+using TSendMailEvent = std::function<void(TComponent* Sender, std::string& data)>;
 
 } // namespace mail

@@ -18,7 +18,7 @@ constexpr std::uintptr_t kTimerId = 1;
 ReplyDeadline::ReplyDeadline(std::function<void()> expired) : expired_(std::move(expired))
 {
     window_ = msg::AllocateHWnd([this](msg::Message& message) {
-        if (message.Msg == msg::WM_TIMER)
+        if (message.Msg == msg::kTimerMessage)
             Tick();
     });
 }

@@ -10,7 +10,7 @@ namespace mail {
 
 namespace msg = platform::messages;
 
-SendMail::SendMail(QObject* AOwner) : TVelaSocket(AOwner)
+SendMail::SendMail(TComponent* AOwner) : TVelaSocket(AOwner)
 {
     OnMessage = [this](msg::Message& Msg) { HandleDone(Msg); };
     Port = 25;
@@ -80,7 +80,7 @@ bool SendMail::CheckSocketError()
 void SendMail::PostDone()
 {
     Deadline.Stop();
-    msg::PostMessage(WindowHandle, WM_MAILDONE, 0, 0);
+    msg::PostWindowMessage(WindowHandle, WM_MAILDONE, 0, 0);
 }
 
 void SendMail::HandleDone(msg::Message& Msg)

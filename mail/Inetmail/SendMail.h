@@ -31,7 +31,7 @@ using TStrings = std::vector<std::string>;
 
 class SendMail : public net::TVelaSocket {
 public:
-    explicit SendMail(QObject* AOwner = nullptr);
+    explicit SendMail(TComponent* AOwner = nullptr);
     ~SendMail() override;
 
     // Published properties, in their declared order.
@@ -138,7 +138,7 @@ public:
 
     static constexpr const char* kVersion = "SendMail 1.3.9";
     // Posted to the hidden window when a send has ended.
-    static constexpr platform::messages::UINT WM_MAILDONE = platform::messages::WM_USER + 2;
+    static constexpr platform::messages::UINT WM_MAILDONE = platform::messages::kUserMessage + 2;
 
     // The state of a send. The component alone writes it; tests and descendants read it.
     bool Busy = false;

@@ -58,7 +58,7 @@ std::string Reason(const Response& response)
 
 } // namespace
 
-ManageSieve::ManageSieve(QObject* owner) : TVelaSocket(owner)
+ManageSieve::ManageSieve(TComponent* owner) : TVelaSocket(owner)
 {
     OnMessage = [this](msg::Message& message) { HandleDone(message); };
     Port = kPort;
@@ -156,10 +156,10 @@ void ManageSieve::Begin()
         Fail(SieveError::Network, "The sockets library could not be started", false);
         return;
     }
-    OnConnect = [this](QObject*) { HandleConnect(); };
-    OnRead = [this](QObject*) { HandleRead(); };
-    OnClose = [this](QObject*) { HandleClose(); };
-    OnTimeout = [this](QObject*) { Fail(SieveError::Timeout, "Connection timed out", false); };
+    OnConnect = [this](TComponent*) { HandleConnect(); };
+    OnRead = [this](TComponent*) { HandleRead(); };
+    OnClose = [this](TComponent*) { HandleClose(); };
+    OnTimeout = [this](TComponent*) { Fail(SieveError::Timeout, "Connection timed out", false); };
     CreateSocket();
     if (CheckSocketError())
         return;
@@ -704,7 +704,7 @@ void ManageSieve::Finish()
     Close();
     tls_.Drop();
     SetStep(Step::Idle);
-    msg::PostMessage(WindowHandle, WM_SIEVEDONE, 0, 0);
+    msg::PostWindowMessage(WindowHandle, WM_SIEVEDONE, 0, 0);
 }
 
 void ManageSieve::HandleDone(msg::Message& message)

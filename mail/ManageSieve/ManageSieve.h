@@ -57,7 +57,7 @@ enum class SieveError {
 
 class ManageSieve : public net::TVelaSocket {
 public:
-    explicit ManageSieve(QObject* owner = nullptr);
+    explicit ManageSieve(TComponent* owner = nullptr);
     ~ManageSieve() override;
 
     // A dotted address or a host name, as for the mail sender.
@@ -110,15 +110,15 @@ public:
     // failed, no script was active or its block held none. Read at OnDone.
     const std::vector<std::string>& Banned() const { return banned_; }
 
-    std::function<void(QObject* sender, SieveInfo info, const std::string& text)> OnInfo;
-    std::function<void(QObject* sender, SieveError error, const std::string& text)> OnError;
+    std::function<void(TComponent* sender, SieveInfo info, const std::string& text)> OnInfo;
+    std::function<void(TComponent* sender, SieveError error, const std::string& text)> OnError;
     // Every session ends with it, through a posted message.
     net::TNotifyEvent OnDone;
 
     static constexpr std::uint16_t kPort = 4190;
     static constexpr const char* kNewScriptName = "gorvane";
     static constexpr const char* kHiddenCredentials = "********";
-    static constexpr platform::messages::UINT WM_SIEVEDONE = platform::messages::WM_USER + 2;
+    static constexpr platform::messages::UINT WM_SIEVEDONE = platform::messages::kUserMessage + 2;
 
     // What the session waits for.
     enum class Step {

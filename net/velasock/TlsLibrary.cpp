@@ -25,7 +25,7 @@ bool TlsLibrary::LoadLocked(std::string& failure)
         return true;
     const std::string file = name_.find('/') == std::string::npos ? loader::SharedObjectName(name_) : name_;
     if (module_ == 0) {
-        module_ = loader::LoadLibrary(name_);
+        module_ = loader::LoadLibraryA(name_);
         if (module_ == 0) {
             failure = "cannot load " + file + ": " + loader::LoadFailure();
             return false;

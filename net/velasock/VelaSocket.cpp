@@ -22,13 +22,13 @@ constexpr msg::UINT kTimerInterval = 1000;
 
 } // namespace
 
-TVelaSocket::TVelaSocket(QObject* AOwner) : QObject(AOwner)
+TVelaSocket::TVelaSocket(TComponent* AOwner) : TComponent(AOwner)
 {
-    PeerAddress.sin_family = ws::AF_INET;
+    PeerAddress.sin_family = ws::kAF_INET;
     PeerAddress.sin_port = 0;
     PeerAddress.sin_addr.s_addr = 0;
     WindowHandle = msg::AllocateHWnd([this](Message& Msg) { WndProc(Msg); });
-    Socket = ws::INVALID_SOCKET;
+    Socket = ws::kINVALID_SOCKET;
     Connected = false;
     TimeoutConnect = 0;
     TimeoutArp = 0;
@@ -57,7 +57,7 @@ void TVelaSocket::Fire(const TNotifyEvent& event)
 
 void TVelaSocket::StoreError(int error)
 {
-    LastError = static_cast<std::uint16_t>(error == ws::WSAEWOULDBLOCK ? 0 : error);
+    LastError = static_cast<std::uint16_t>(error == ws::kWSAEWOULDBLOCK ? 0 : error);
 }
 
 void TVelaSocket::StoreLibraryError()
@@ -72,10 +72,10 @@ void TVelaSocket::WndProc(Message& Msg)
         return;
     }
     switch (Msg.Msg) {
-    case msg::WM_QUERYENDSESSION:
+    case msg::kQueryEndSessionMessage:
         Msg.Result = 1;
         return;
-    case msg::WM_TIMER:
+    case msg::kTimerMessage:
         if (--SecondsLeft == 0) {
             Close();
             Fire(OnTimeout);
@@ -96,7 +96,7 @@ void TVelaSocket::WndProc(Message& Msg)
             if (first != nullptr)
                 std::memcpy(&LookupAddress, first, sizeof LookupAddress);
             else
-                StoreError(ws::WSANO_DATA); // an answer without an address is no answer
+                StoreError(ws::kWSANO_DATA); // an answer without an address is no answer
         }
         LookupHandle = 0;
         LookupDone();
@@ -104,23 +104,23 @@ void TVelaSocket::WndProc(Message& Msg)
     }
     case WM_SOCKETEVENT: {
         // A notification that was queued for a socket closed since, or for another one.
-        if (Socket == ws::INVALID_SOCKET || Msg.WParam != Socket)
+        if (Socket == ws::kINVALID_SOCKET || Msg.WParam != Socket)
             return;
         StartTimeout(0);
         const long event = msg::LoWord(Msg.LParam);
         StoreError(msg::HiWord(Msg.LParam));
         switch (event) {
-        case ws::FD_READ:
+        case ws::kFD_READ:
             Fire(OnRead);
             break;
-        case ws::FD_WRITE:
+        case ws::kFD_WRITE:
             Fire(OnWrite);
             break;
-        case ws::FD_CONNECT:
+        case ws::kFD_CONNECT:
             Connected = true;
             Fire(OnConnect);
             break;
-        case ws::FD_CLOSE:
+        case ws::kFD_CLOSE:
             Fire(OnClose);
             // A handler that closed the socket itself has left nothing to close; a stale
             // notification of an earlier socket leaves a new one alone.
@@ -128,7 +128,7 @@ void TVelaSocket::WndProc(Message& Msg)
                 Winsock().closesocket(Socket);
                 ForgetSocketEvents();
                 Connected = false;
-                Socket = ws::INVALID_SOCKET;
+                Socket = ws::kINVALID_SOCKET;
             }
             break;
         default:
@@ -137,7 +137,7 @@ void TVelaSocket::WndProc(Message& Msg)
         return;
     }
     default:
-        Msg.Result = msg::DefWindowProc(WindowHandle, Msg.Msg, Msg.WParam, Msg.LParam);
+        Msg.Result = msg::DefaultWindowProcedure(WindowHandle, Msg.Msg, Msg.WParam, Msg.LParam);
         return;
     }
 }
@@ -156,10 +156,10 @@ void TVelaSocket::StartTimeout(std::int32_t Seconds)
 
 void TVelaSocket::CreateSocket()
 {
-    if (Socket != ws::INVALID_SOCKET)
+    if (Socket != ws::kINVALID_SOCKET)
         return;
-    Socket = Winsock().socket(ws::AF_INET, ws::SOCK_STREAM, 0);
-    if (Socket == ws::INVALID_SOCKET)
+    Socket = Winsock().socket(ws::kAF_INET, ws::kSOCK_STREAM, 0);
+    if (Socket == ws::kINVALID_SOCKET)
         StoreLibraryError();
     else
         StoreError(0);
@@ -171,7 +171,7 @@ void TVelaSocket::LookupHost(const std::string& HostName)
         return;
     if (HostName.size() > kMaxHostName) {
         // No such name fits the look-up's buffer, so it cannot be looked up.
-        StoreError(ws::WSAHOST_NOT_FOUND);
+        StoreError(ws::kWSAHOST_NOT_FOUND);
         return;
     }
     std::memset(HostNameBuffer, 0, sizeof HostNameBuffer);
@@ -195,7 +195,7 @@ void TVelaSocket::SetAddress(const std::string& AddressText)
 {
     // A text too long for the address buffer is no address; the connect then fails.
     if (AddressText.size() > kMaxAddressText) {
-        PeerAddress.sin_addr.s_addr = ws::INADDR_NONE;
+        PeerAddress.sin_addr.s_addr = ws::kINADDR_NONE;
         return;
     }
     char text[kMaxAddressText + 1] = {};
@@ -217,7 +217,7 @@ void TVelaSocket::Connect()
 {
     Winsock().WSAAsyncSelect(Socket, WindowHandle, WM_SOCKETEVENT, kSelectMask);
     if (Winsock().connect(Socket, reinterpret_cast<const ws::SOCKADDR*>(&PeerAddress), sizeof PeerAddress) ==
-        ws::SOCKET_ERROR)
+        ws::kSOCKET_ERROR)
         StoreLibraryError();
     if (LastError == 0)
         StartTimeout(TimeoutConnect);
@@ -240,7 +240,7 @@ std::int32_t TVelaSocket::StoreTransferred(int result)
         StoreError(0);
         return result;
     }
-    if (result == ws::SOCKET_ERROR)
+    if (result == ws::kSOCKET_ERROR)
         StoreLibraryError();
     return 0;
 }
@@ -268,15 +268,15 @@ void TVelaSocket::Close()
         msg::KillTimer(WindowHandle, TimerId);
         TimerId = 0;
     }
-    if (Socket != ws::INVALID_SOCKET) {
+    if (Socket != ws::kINVALID_SOCKET) {
         // The last error is only read after a call that failed: it is not cleared by one that
         // succeeds.
-        if (Winsock().closesocket(Socket) == ws::SOCKET_ERROR)
+        if (Winsock().closesocket(Socket) == ws::kSOCKET_ERROR)
             StoreLibraryError();
         else
             StoreError(0);
         ForgetSocketEvents();
-        Socket = ws::INVALID_SOCKET;
+        Socket = ws::kINVALID_SOCKET;
         Connected = false;
     }
 }
@@ -296,12 +296,12 @@ std::string TVelaSocket::GetLocalHostName()
 
 std::string TVelaSocket::GetLocalAddress()
 {
-    if (Socket == ws::INVALID_SOCKET)
+    if (Socket == ws::kINVALID_SOCKET)
         return {};
     ws::SOCKADDR_IN local{};
     int length = sizeof local;
     const bool named = Winsock().getsockname(Socket, reinterpret_cast<ws::SOCKADDR*>(&local), &length) == 0 &&
-                       local.sin_family == ws::AF_INET;
+                       local.sin_family == ws::kAF_INET;
     return named ? std::string(Winsock().inet_ntoa(local.sin_addr)) : std::string();
 }
 

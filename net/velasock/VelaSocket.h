@@ -1,11 +1,10 @@
 #pragma once
 
 #include "net/velasock/ServerIdentity.h"
+#include "platform/component/Component.h"
 #include "platform/loader/Loader.h"
 #include "platform/messages/MessageTypes.h"
 #include "platform/winsock/Api.h"
-
-#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -17,14 +16,15 @@
 // result. It binds to the sockets library by ordinal when it is first started.
 namespace net {
 
+using platform::component::TComponent;
 using platform::messages::Message;
 
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+using TNotifyEvent = std::function<void(TComponent* Sender)>;
 using TMessageEvent = std::function<void(Message& Msg)>;
 
-class TVelaSocket : public QObject {
+class TVelaSocket : public TComponent {
 public:
-    explicit TVelaSocket(QObject* AOwner = nullptr);
+    explicit TVelaSocket(TComponent* AOwner = nullptr);
     ~TVelaSocket() override;
 
     // Called when a host-name look-up has ended, found or not; LastError tells which.
@@ -60,14 +60,14 @@ public:
     void WndProc(Message& Msg);
 
     // The window messages of the hidden window.
-    static constexpr platform::messages::UINT WM_LOOKUPDONE = platform::messages::WM_USER;
-    static constexpr platform::messages::UINT WM_SOCKETEVENT = platform::messages::WM_USER + 1;
-    static constexpr long kSelectMask = platform::winsock::FD_READ | platform::winsock::FD_WRITE |
-                                        platform::winsock::FD_CONNECT | platform::winsock::FD_CLOSE;
+    static constexpr platform::messages::UINT WM_LOOKUPDONE = platform::messages::kUserMessage;
+    static constexpr platform::messages::UINT WM_SOCKETEVENT = platform::messages::kUserMessage + 1;
+    static constexpr long kSelectMask = platform::winsock::kFD_READ | platform::winsock::kFD_WRITE |
+                                        platform::winsock::kFD_CONNECT | platform::winsock::kFD_CLOSE;
 
     // Fields, which descendants read and write directly.
     platform::messages::HWND WindowHandle = 0;
-    platform::winsock::SOCKET Socket = platform::winsock::INVALID_SOCKET;
+    platform::winsock::SOCKET Socket = platform::winsock::kINVALID_SOCKET;
     platform::winsock::SOCKADDR_IN PeerAddress{};
     bool Connected = false;
     platform::loader::HMODULE LibHandle = 0;
@@ -81,7 +81,7 @@ public:
     TNotifyEvent OnTimeout;
     TNotifyEvent OnRead;
     TNotifyEvent OnWrite;
-    alignas(platform::winsock::HOSTENT) char HostEntBuffer[platform::winsock::MAXGETHOSTSTRUCT] = {};
+    alignas(platform::winsock::HOSTENT) char HostEntBuffer[platform::winsock::kMAXGETHOSTSTRUCT] = {};
     std::uint32_t LookupAddress = 0;
     platform::winsock::HANDLE LookupHandle = 0;
     std::int32_t TimeoutConnect = 0;

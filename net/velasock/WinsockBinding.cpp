@@ -19,8 +19,8 @@ bool TVelaSocket::LoadWinsock(const std::string& LibraryName)
 {
     Loaded = false;
     const loader::UINT previousMode = loader::SetErrorMode(0);
-    loader::SetErrorMode(loader::SEM_NOOPENFILEERRORBOX);
-    LibHandle = loader::LoadLibrary(LibraryName.empty() ? std::string(kDefaultLibrary)
+    loader::SetErrorMode(loader::kSEM_NOOPENFILEERRORBOX);
+    LibHandle = loader::LoadLibraryA(LibraryName.empty() ? std::string(kDefaultLibrary)
                                                         : LibraryName.substr(0, kMaxLibraryName));
     loader::SetErrorMode(previousMode);
     // A handle is an unsigned value; a real loader gives out handles above 2^31.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/FileErrors.h"
+#include "platform/files/SystemHandle.h"
 
 #include <chrono>
 #include <cstddef>
@@ -46,7 +47,7 @@ public:
     File& operator=(const File&) = delete;
     ~File();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return handle_.IsOpen(); }
     unsigned error() const { return error_; }
     const std::string& hostPath() const { return hostPath_; }
 
@@ -96,7 +97,7 @@ private:
     // Takes back what a writer killed in the middle of ReplaceTail left of its change.
     void TakeBackTornChange();
 
-    int fd_ = -1;
+    SystemHandle handle_;
     unsigned error_ = kNoError;
     Access access_ = Access::Read;
     Share share_ = Share::None;

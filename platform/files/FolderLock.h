@@ -1,13 +1,11 @@
 #pragma once
 
+#include "platform/files/SystemHandle.h"
+
 #include <chrono>
 #include <string>
 
 namespace platform::files {
-
-// Takes an exclusive flock lock on an open file, trying without blocking again and again until
-// `timeout` has passed: 0, or the errno of the failure (EWOULDBLOCK when another holds it).
-int LockExclusively(int fd, std::chrono::milliseconds timeout);
 
 // An exclusive flock lock on a folder, held while the object lives. Writers that replace a file
 // of the folder whole take it first, so that two of them never read the same old content and
@@ -20,12 +18,12 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return handle_.IsOpen(); }
     // The errno of the failure when the lock is not held; EWOULDBLOCK when another holds it.
     int Error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    SystemHandle handle_;
     int error_ = 0;
 };
 

@@ -22,6 +22,16 @@ namespace platform::files {
 // the rest are kept as given. Empty when the path names a drive that does not exist (one with
 // no folder or link in dosdevices) or a network share.
 std::string HostPath(std::string_view windowsPath);
+// The same in another Wine prefix (a host folder without a trailing slash) than $WINEPREFIX's.
+std::string HostPathIn(const std::string& prefix, std::string_view windowsPath);
+
+// The prefix that HostPath maps drives into: $WINEPREFIX, or ~/.wine when unset or empty.
+std::string WinePrefix();
+
+// The Wine prefix that drive letters are looked up in: $WINEPREFIX, or ~/.wine when it is unset
+// or empty, without a trailing slash. Read at every call, so that a changed environment takes
+// effect at once.
+std::string WinePrefix();
 
 // True when the path names an existing regular file (links followed).
 bool FileExists(std::string_view windowsPath);

@@ -14,11 +14,11 @@ namespace platform::loader {
 using HMODULE = std::uintptr_t; // 0: nothing loaded; every handle of a loaded library is >= 32
 using UINT = std::uint32_t;
 
-constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
-constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
+constexpr UINT kSEM_FAILCRITICALERRORS = 0x0001;
+constexpr UINT kSEM_NOOPENFILEERRORBOX = 0x8000;
 
 // Loading the same file again gives the same handle and needs one more FreeLibrary.
-HMODULE LoadLibrary(const std::string& name);
+HMODULE LoadLibraryA(const std::string& name);
 // Why this thread's last LoadLibrary gave 0, in the dynamic loader's words (each place looked
 // in, joined by "; "); empty after one that loaded.
 std::string LoadFailure();

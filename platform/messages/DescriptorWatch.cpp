@@ -1,43 +1,84 @@
 #include "platform/messages/DescriptorWatch.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
+#include "platform/messages/Delivery.h"
 
+#include <map>
+#include <memory>
 #include <utility>
 
 namespace platform::messages {
+namespace {
+
+struct Watch {
+    int descriptor;
+    DescriptorWatch::Kind kind;
+    bool enabled;
+    // Shared, so that a callback that destroys its own watch outlives that call.
+    std::shared_ptr<std::function<void()>> callback;
+};
+
+// User-interface thread only, as the watches are.
+struct WatchTable {
+    int nextId = 1;
+    std::map<int, Watch> watches;
+};
+
+WatchTable& Table()
+{
+    static WatchTable table;
+    return table;
+}
+
+} // namespace
+
+namespace delivery {
+
+std::vector<WatchedDescriptor> Watches()
+{
+    std::vector<WatchedDescriptor> watches;
+    for (const auto& [id, watch] : Table().watches)
+        watches.push_back({id, watch.descriptor, watch.kind, watch.enabled});
+    return watches;
+}
+
+void RunWatch(int id)
+{
+    const auto& watches = Table().watches;
+    const auto found = watches.find(id);
+    if (found == watches.end() || !found->second.enabled)
+        return;
+    const std::shared_ptr<std::function<void()>> callback = found->second.callback;
+    (*callback)();
+}
+
+} // namespace delivery
 
 DescriptorWatch::DescriptorWatch(int descriptor, Kind kind, std::function<void()> callback)
-    : notifier_(std::make_unique<QSocketNotifier>(
-          descriptor, kind == Kind::Readable ? QSocketNotifier::Read : QSocketNotifier::Write)),
-      callback_(std::make_shared<std::function<void()>>(std::move(callback)))
+    : id_(Table().nextId++)
 {
-    // The connection holds the callback too, so it outlives a call that destroys this watch.
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
-                     [callback = callback_] { (*callback)(); });
+    Table().watches.emplace(id_, Watch{descriptor, kind, true,
+                                       std::make_shared<std::function<void()>>(std::move(callback))});
+    delivery::Driver().WatchesChanged();
 }
 
 DescriptorWatch::~DescriptorWatch()
 {
-    // The callback may be what destroys this watch, from inside the notifier's own signal;
-    // the notifier must outlive that call, so it goes when the event loop next runs.
-    notifier_->setEnabled(false);
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr)
-        return;
-    notifier_->setParent(application); // freed with the application if no loop runs again
-    notifier_.release()->deleteLater();
+    Table().watches.erase(id_);
+    delivery::Driver().WatchesChanged();
 }
 
 void DescriptorWatch::SetEnabled(bool enabled)
 {
-    if (notifier_->isEnabled() != enabled)
-        notifier_->setEnabled(enabled);
+    Watch& watch = Table().watches.at(id_);
+    if (watch.enabled == enabled)
+        return;
+    watch.enabled = enabled;
+    delivery::Driver().WatchesChanged();
 }
 
 bool DescriptorWatch::IsEnabled() const
 {
-    return notifier_->isEnabled();
+    return Table().watches.at(id_).enabled;
 }
 
 } // namespace platform::messages

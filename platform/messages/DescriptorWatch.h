@@ -1,9 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-
-class QSocketNotifier;
 
 // Calls back on the user-interface thread while a system descriptor is readable (or
 // writable). Level-triggered: it keeps calling while the condition holds and it is enabled.
@@ -22,8 +19,7 @@ public:
     bool IsEnabled() const;
 
 private:
-    std::unique_ptr<QSocketNotifier> notifier_;
-    std::shared_ptr<std::function<void()>> callback_;
+    int id_;
 };
 
 } // namespace platform::messages

@@ -56,7 +56,6 @@ void Deliver(const PostedMessage& message)
 
 HWND AllocateHWnd(WindowProcedure procedure)
 {
-    delivery::AttachToEventLoop();
     WindowTable& table = Table();
     const HWND window = table.next;
     table.next += 4;
@@ -77,15 +76,15 @@ bool IsWindow(HWND window)
     return Table().windows.contains(window);
 }
 
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return Call(window, message, wParam, lParam);
 }
 
-LRESULT DefWindowProc(HWND, UINT message, WPARAM, LPARAM)
+LRESULT DefaultWindowProcedure(HWND, UINT message, WPARAM, LPARAM)
 {
     // Without an answer of its own a window lets the session end.
-    return message == WM_QUERYENDSESSION ? 1 : 0;
+    return message == kQueryEndSessionMessage ? 1 : 0;
 }
 
 } // namespace platform::messages

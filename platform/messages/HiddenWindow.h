@@ -14,9 +14,9 @@ bool IsWindow(HWND window);
 
 // Calls the window procedure at once, on the calling (user-interface) thread, and returns
 // its result; 0 for a window that does not exist.
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The system's answer to a message that a procedure does not handle itself.
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DefaultWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace platform::messages

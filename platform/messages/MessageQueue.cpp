@@ -2,15 +2,11 @@
 
 #include "platform/messages/Delivery.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
+#include "platform/system/Clock.h"
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
-#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -20,45 +16,26 @@
 namespace platform::messages {
 namespace {
 
-// A clock that the kernel updates every few milliseconds: reading it costs next to nothing,
-// which matters on a path taken once per line, and a few milliseconds is all it must tell.
-struct CoarseClock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<CoarseClock>;
-
-    static time_point now()
-    {
-        timespec value{};
-        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &value);
-        return time_point(std::chrono::seconds(value.tv_sec) + std::chrono::nanoseconds(value.tv_nsec));
-    }
-};
-using Clock = CoarseClock;
-
 // How often ProcessMessages lets the window system's own events in. A long send pumps once
 // per line; asking the system every time would cost more than the line itself.
-constexpr auto kWindowSystemInterval = std::chrono::milliseconds(5);
+constexpr std::int64_t kWindowSystemInterval = 5; // milliseconds
 // MessagesDue reads the clock at one call in this many: a line of a send takes well under a
 // microsecond, so the window system waits a few microseconds longer at most.
 constexpr unsigned kCallsPerClockRead = 16;
-
-const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class Waker;
 
 struct Queue {
     std::mutex mutex;
     std::deque<PostedMessage> items;
     std::set<std::pair<HWND, std::uintptr_t>> waitingTicks;
     bool wakePending = false;
-    Waker* waker = nullptr;
 };
 
-// The number of queued messages and whether a waker exists, read without the lock on every
-// pump and every line of a send: constant-initialized, so reading them needs no check of a
-// static's construction.
+// The number of queued messages, read without the lock on every pump and every line of a send:
+// constant-initialized, so reading it needs no check of a static's construction.
 constinit std::atomic<std::size_t> gQueued{0};
-constinit std::atomic<bool> gAttached{false};
+constinit std::atomic<EventDriver*> gDriver{nullptr};
+constinit std::atomic<bool> gQuit{false};
+constinit int gExitCode = 0;
 
 void StoreCount(Queue& queue)
 {
@@ -83,7 +60,9 @@ WaitHooks& Hooks()
     return hooks;
 }
 
-void RunWaitHooks()
+} // namespace
+
+void delivery::RunWaitHooks()
 {
     // A hook may add or remove hooks, itself included. Each one is looked up again before it
     // runs, so a hook removed by an earlier one never runs after its owner has gone, and the
@@ -101,9 +80,11 @@ void RunWaitHooks()
     }
 }
 
-Clock::time_point& LastWindowSystemPump()
+namespace {
+
+std::int64_t& LastWindowSystemPump()
 {
-    static Clock::time_point last;
+    static std::int64_t last = 0;
     return last;
 }
 
@@ -123,7 +104,7 @@ void DeliverPending()
             message = queue.items.front();
             queue.items.pop_front();
             StoreCount(queue);
-            if (message.message == WM_TIMER)
+            if (message.message == kTimerMessage)
                 queue.waitingTicks.erase({message.window, message.wParam});
             // The procedure may run a loop of its own (a modal dialog does); the messages
             // still queued must reach their windows in that loop too.
@@ -134,62 +115,37 @@ void DeliverPending()
     }
 }
 
-class Waker : public QObject {
-public:
-    explicit Waker(QObject* parent) : QObject(parent) {}
-
-    ~Waker() override
-    {
-        Queue& queue = TheQueue();
-        std::lock_guard lock(queue.mutex);
-        queue.waker = nullptr;
-        queue.wakePending = false;
-        gAttached.store(false);
-    }
-
-    bool event(QEvent* event) override
-    {
-        if (event->type() != kWakeEvent)
-            return QObject::event(event);
-        Queue& queue = TheQueue();
-        {
-            std::lock_guard lock(queue.mutex);
-            queue.wakePending = false;
-        }
-        DeliverPending();
-        std::lock_guard lock(queue.mutex);
-        if (!queue.items.empty())
-            RequestWakeLocked(queue);
-        return true;
-    }
-};
-
 void RequestWakeLocked(Queue& queue)
 {
-    if (queue.wakePending || queue.waker == nullptr)
+    if (queue.wakePending)
         return;
     queue.wakePending = true;
-    QCoreApplication::postEvent(queue.waker, new QEvent(kWakeEvent));
+    delivery::Driver().Wake();
 }
 
 } // namespace
 
 namespace delivery {
 
-void AttachToEventLoop()
+EventDriver& Driver()
+{
+    EventDriver* driver = gDriver.load(std::memory_order_acquire);
+    return driver != nullptr ? *driver : DefaultDriver();
+}
+
+void ClearWake()
 {
     Queue& queue = TheQueue();
-    if (gAttached.load(std::memory_order_acquire))
-        return;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr)
-        return;
-    auto* waker = new Waker(application);
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(application->thread()))
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, waker, [] { RunWaitHooks(); });
     std::lock_guard lock(queue.mutex);
-    queue.waker = waker;
-    gAttached.store(true, std::memory_order_release);
+    queue.wakePending = false;
+}
+
+void OnWake()
+{
+    ClearWake();
+    Queue& queue = TheQueue();
+    DeliverPending();
+    std::lock_guard lock(queue.mutex);
     if (!queue.items.empty())
         RequestWakeLocked(queue);
 }
@@ -200,7 +156,7 @@ void PostTimerTick(HWND window, std::uintptr_t id)
     std::lock_guard lock(queue.mutex);
     if (!queue.waitingTicks.insert({window, id}).second)
         return;
-    queue.items.push_back({window, WM_TIMER, id, 0});
+    queue.items.push_back({window, kTimerMessage, id, 0});
     StoreCount(queue);
     RequestWakeLocked(queue);
 }
@@ -208,13 +164,13 @@ void PostTimerTick(HWND window, std::uintptr_t id)
 void DiscardTimerTick(HWND window, std::uintptr_t id)
 {
     DiscardPosted([&](const PostedMessage& message) {
-        return message.window == window && message.message == WM_TIMER && message.wParam == id;
+        return message.window == window && message.message == kTimerMessage && message.wParam == id;
     });
 }
 
 } // namespace delivery
 
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (window == 0)
         return false;
@@ -226,38 +182,71 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
+void InstallEventDriver(EventDriver* driver)
+{
+    gDriver.store(driver, std::memory_order_release);
+    EventDriver& current = delivery::Driver();
+    current.TimersChanged();
+    current.WatchesChanged();
+    Queue& queue = TheQueue();
+    std::lock_guard lock(queue.mutex);
+    // A wake that the driver replaced was waiting for is asked of this one.
+    queue.wakePending = false;
+    if (!queue.items.empty())
+        RequestWakeLocked(queue);
+}
+
 void ProcessMessages()
 {
-    delivery::AttachToEventLoop();
     if (gQueued.load(std::memory_order_relaxed) != 0)
         DeliverPending();
-    const Clock::time_point now = Clock::now();
+    const std::int64_t now = system::CoarseMonotonicMilliseconds();
     if (now - LastWindowSystemPump() >= kWindowSystemInterval) {
         LastWindowSystemPump() = now;
-        QCoreApplication::processEvents();
+        delivery::Driver().Poll();
     }
 }
 
 bool MessagesDue()
 {
-    if (!gAttached.load(std::memory_order_relaxed) || gQueued.load(std::memory_order_relaxed) != 0)
+    if (gQueued.load(std::memory_order_relaxed) != 0)
         return true;
     static unsigned calls = 0;
     if (++calls % kCallsPerClockRead != 0)
         return false;
-    return Clock::now() - LastWindowSystemPump() >= kWindowSystemInterval;
+    return system::CoarseMonotonicMilliseconds() - LastWindowSystemPump() >= kWindowSystemInterval;
 }
 
 void WaitMessage()
 {
-    delivery::AttachToEventLoop();
     if (gQueued.load() != 0)
         return;
-    RunWaitHooks();
+    delivery::RunWaitHooks();
     if (gQueued.load() != 0)
         return;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    LastWindowSystemPump() = Clock::now();
+    delivery::Driver().Wait();
+    LastWindowSystemPump() = system::CoarseMonotonicMilliseconds();
+}
+
+int RunMessageLoop()
+{
+    gQuit.store(false);
+    while (!gQuit.load()) {
+        if (gQueued.load() != 0)
+            DeliverPending();
+        if (!gQuit.load())
+            WaitMessage();
+    }
+    return gExitCode;
+}
+
+void QuitMessageLoop(int exitCode)
+{
+    if (gQuit.load())
+        return;
+    gExitCode = exitCode;
+    gQuit.store(true);
+    delivery::Driver().Wake();
 }
 
 void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate)
@@ -266,7 +255,7 @@ void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate)
     std::lock_guard lock(queue.mutex);
     for (auto it = queue.items.begin(); it != queue.items.end();) {
         if (predicate(*it)) {
-            if (it->message == WM_TIMER)
+            if (it->message == kTimerMessage)
                 queue.waitingTicks.erase({it->window, it->wParam});
             it = queue.items.erase(it);
         } else {
@@ -278,8 +267,6 @@ void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate)
 
 int AddWaitHook(std::function<void()> hook)
 {
-    // The hooks run when the event loop is about to block, also before any window exists.
-    delivery::AttachToEventLoop();
     WaitHooks& hooks = Hooks();
     const int id = hooks.nextId++;
     hooks.hooks.emplace_back(id, std::move(hook));

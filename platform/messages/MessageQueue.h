@@ -4,12 +4,15 @@
 
 #include <functional>
 
-// The thread's message queue, on Qt's event loop: messages posted from any thread are
-// delivered in order on the user-interface thread, also inside nested loops of modal dialogs.
+// The thread's message queue. What the loop serves: messages posted from any thread (the
+// sockets library's resolver posts from its own), the ticks of window timers, watched
+// descriptors, and, where a program with windows has installed its toolkit's driver
+// (EventDriver.h), the window system's own events. Everything is delivered in order on the
+// user-interface thread, also inside nested loops of modal dialogs.
 namespace platform::messages {
 
 // Queues a message; safe from any thread. False for the null window.
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Delivers the messages that are pending and lets the user interface handle its own events,
 // then returns. Cheap enough to call once per line of a long send: the window system's own
@@ -24,6 +27,13 @@ bool MessagesDue();
 // Sleeps until something arrives for this thread (a posted message, a timer, a watched
 // descriptor, input) and handles it. Returns at once when a message is pending.
 void WaitMessage();
+
+// Delivers messages until QuitMessageLoop is called, and returns the code it was given: the
+// whole of a program that has no windows of its own.
+int RunMessageLoop();
+// Ends RunMessageLoop once the message being handled returns; a second call before it has
+// returned changes nothing. User-interface thread only.
+void QuitMessageLoop(int exitCode);
 
 // Drops the queued messages that the predicate picks. User-interface thread only.
 struct PostedMessage {

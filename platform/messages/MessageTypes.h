@@ -12,9 +12,9 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
-constexpr UINT WM_QUERYENDSESSION = 0x0011;
-constexpr UINT WM_TIMER = 0x0113;
-constexpr UINT WM_USER = 0x0400;
+constexpr UINT kQueryEndSessionMessage = 0x0011;
+constexpr UINT kTimerMessage = 0x0113;
+constexpr UINT kUserMessage = 0x0400;
 
 // One message as a window procedure sees it; the procedure writes its answer into Result.
 struct Message {

@@ -2,12 +2,9 @@
 
 #include "platform/messages/Delivery.h"
 #include "platform/messages/HiddenWindow.h"
+#include "platform/system/Clock.h"
 
-#include <QTimer>
-
-#include <algorithm>
 #include <map>
-#include <memory>
 #include <utility>
 
 namespace platform::messages {
@@ -18,9 +15,14 @@ constexpr UINT kMinimumInterval = 10;
 
 using TimerKey = std::pair<HWND, std::uintptr_t>;
 
-std::map<TimerKey, std::unique_ptr<QTimer>>& Timers()
+struct Timer {
+    std::int64_t interval = 0; // milliseconds
+    std::int64_t due = 0;      // on the monotonic clock
+};
+
+std::map<TimerKey, Timer>& Timers()
 {
-    static std::map<TimerKey, std::unique_ptr<QTimer>> timers;
+    static std::map<TimerKey, Timer> timers;
     return timers;
 }
 
@@ -31,8 +33,36 @@ namespace delivery {
 void ForgetTimersOf(HWND window)
 {
     auto& timers = Timers();
-    for (auto it = timers.lower_bound({window, 0}); it != timers.end() && it->first.first == window;)
-        it = timers.erase(it);
+    const auto first = timers.lower_bound({window, 0});
+    auto last = first;
+    while (last != timers.end() && last->first.first == window)
+        ++last;
+    if (first == last)
+        return;
+    timers.erase(first, last);
+    Driver().TimersChanged();
+}
+
+std::optional<std::int64_t> NextTimerDue()
+{
+    std::optional<std::int64_t> next;
+    for (const auto& [key, timer] : Timers())
+        if (!next || timer.due < *next)
+            next = timer.due;
+    return next;
+}
+
+void FireDueTimers()
+{
+    const std::int64_t now = system::MonotonicMilliseconds();
+    for (auto& [key, timer] : Timers()) {
+        if (timer.due > now)
+            continue;
+        // Counted from now, not from when it was due: a thread that was busy for many
+        // intervals finds one tick, and the next a whole interval later.
+        timer.due = now + timer.interval;
+        PostTimerTick(key.first, key.second);
+    }
 }
 
 } // namespace delivery
@@ -41,12 +71,9 @@ std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT milliseconds)
 {
     if (id == 0 || !IsWindow(window))
         return 0;
-    std::unique_ptr<QTimer>& timer = Timers()[{window, id}];
-    if (!timer) {
-        timer = std::make_unique<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout, [window, id] { delivery::PostTimerTick(window, id); });
-    }
-    timer->start(static_cast<int>(std::max(milliseconds, kMinimumInterval)));
+    const std::int64_t interval = milliseconds < kMinimumInterval ? kMinimumInterval : milliseconds;
+    Timers()[{window, id}] = {interval, system::MonotonicMilliseconds() + interval};
+    delivery::Driver().TimersChanged();
     return id;
 }
 
@@ -54,6 +81,8 @@ bool KillTimer(HWND window, std::uintptr_t id)
 {
     const bool existed = Timers().erase({window, id}) != 0;
     delivery::DiscardTimerTick(window, id);
+    if (existed)
+        delivery::Driver().TimersChanged();
     return existed;
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/messages/MessageTypes.h"
 
-// Window timers: WM_TIMER (wParam = the timer's identifier) at an interval. At most one tick
+// Window timers: kTimerMessage (wParam = the timer's identifier) at an interval. At most one tick
 // of a timer waits in the queue at a time, and a killed timer's waiting tick is dropped.
 namespace platform::messages {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/SystemHandle.h"
+
 #include <chrono>
 #include <string>
 
@@ -16,12 +18,12 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return handle_.IsOpen(); }
     // The errno of the failure when the lock is not held; EWOULDBLOCK when another held it.
     int Error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    files::SystemHandle handle_;
     int error_ = 0;
 };
 

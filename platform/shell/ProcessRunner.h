@@ -16,12 +16,20 @@ struct ProcessRequest {
     std::string workingDirectory;       // empty: the caller's own
     bool waitForOutput = false;         // true: run to the end and collect standard output;
                                         // false: start detached and return at once
+    // Detached runs of a program that hands its work on and ends (an opener, a launcher): for up
+    // to this many milliseconds the event loop goes on, user input held back, while the program
+    // is watched, so that one that fails at once is told from one that started; 0: not watched.
+    int watchMs = 0;
 };
 
 struct ProcessResult {
     bool started = false; // false: the program could not be started
-    int exitCode = -1;    // waited-for runs only; -1 when it crashed or ran out of time
+    int exitCode = -1;    // waited-for runs, and watched ones that ended; -1 when it crashed or ran out of time
     std::string output;   // waited-for runs only: what it wrote to standard output
+    bool ended = false;   // watched runs only: it ended while it was watched
+
+    // Started, and not seen to fail: a watched run that ended with a status other than 0 failed.
+    bool Succeeded() const { return started && (!ended || exitCode == 0); }
 };
 
 using ProcessRunner = std::function<ProcessResult(const ProcessRequest&)>;

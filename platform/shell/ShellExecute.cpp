@@ -65,8 +65,10 @@ int CheckFile(const std::string& hostPath)
 
 int HandToDesktop(const std::string& target, const std::string& workingFolder)
 {
-    const ProcessResult result = RunProcess({"xdg-open", {target}, workingFolder, false});
-    return result.started ? kOpened : kNoAssociation;
+    // An opener that starts and then fails (xdg-open ends with 4 when the type's program needs a
+    // terminal) has opened nothing, as much as one that cannot start.
+    const ProcessResult result = RunProcess({"xdg-open", {target}, workingFolder, false, kOpenerWatchMs});
+    return result.Succeeded() ? kOpened : kNoAssociation;
 }
 
 int OpenFile(const std::string& path, const std::string& workingFolder)

@@ -15,6 +15,10 @@ inline constexpr int kBadFormat = 11;
 inline constexpr int kNoAssociation = 31;
 
 inline constexpr int kStarted = 33; // WinExec
+
+// How long an opener or a launcher is watched for a failure once it has started: the desktop's
+// openers hand a file on, or fail, well within it.
+inline constexpr int kOpenerWatchMs = 2000;
 inline constexpr int kOpened = 42;  // ShellExecute
 
 } // namespace platform::shell

@@ -88,7 +88,7 @@ unsigned WinExec(std::string_view commandLine)
             request.arguments.push_back(argument);
     }
     request.waitForOutput = false;
-    return RunProcess(request).started ? kStarted : kStartFailed;
+    return RunProcess(request).Succeeded() ? kStarted : kStartFailed;
 }
 
 } // namespace platform::shell

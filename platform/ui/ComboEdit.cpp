@@ -7,7 +7,7 @@
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolButton>
 
@@ -15,7 +15,7 @@ namespace platform::ui {
 
 ComboEdit::ComboEdit(QWidget* parent)
     : QWidget(parent), edit_(new SingleLineEdit(this)), button_(new QToolButton(this)),
-      listButton_(new QToolButton(this)), choices_(new QStringListModel(this)), completer_(nullptr)
+      listButton_(new QToolButton(this)), choices_(new QStandardItemModel(this)), completer_(nullptr)
 {
     button_->setIcon(StandardIcon(QStyle::SP_DirOpenIcon));
     button_->setFocusPolicy(Qt::StrongFocus);
@@ -41,7 +41,30 @@ ComboEdit::ComboEdit(QWidget* parent)
     connect(listButton_, &QToolButton::clicked, this, &ComboEdit::ShowChoices);
 }
 
+namespace {
+
+// The text that a choice puts into the box, apart from the name it is shown by.
+constexpr int kTextRole = Qt::UserRole;
+
+QStringList ColumnOf(const QStandardItemModel& model, int role)
+{
+    QStringList column;
+    for (int row = 0; row < model.rowCount(); ++row)
+        column << model.item(row)->data(role).toString();
+    return column;
+}
+
+} // namespace
+
 void ComboEdit::SetChoices(const QStringList& choices, const QString& listName)
+{
+    QList<Choice> named;
+    for (const QString& choice : choices)
+        named.push_back({choice, choice});
+    SetNamedChoices(named, listName);
+}
+
+void ComboEdit::SetNamedChoices(const QList<Choice>& choices, const QString& listName)
 {
     // The list is made for the first choices: a box without any, most of them, is made the
     // sooner.
@@ -49,10 +72,18 @@ void ComboEdit::SetChoices(const QStringList& choices, const QString& listName)
         completer_ = new QCompleter(this);
         completer_->setModel(choices_);
         completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        completer_->setCompletionRole(kTextRole);
         completer_->setWidget(edit_);
         connect(completer_, qOverload<const QString&>(&QCompleter::activated), edit_, &QLineEdit::setText);
     }
-    choices_->setStringList(choices);
+    choices_->clear();
+    for (const Choice& choice : choices) {
+        auto* item = new QStandardItem(choice.shown);
+        item->setData(choice.text, kTextRole);
+        item->setToolTip(choice.text);
+        item->setEditable(false);
+        choices_->appendRow(item);
+    }
     listButton_->setAccessibleName(listName);
     listButton_->setToolTip(listName);
     listButton_->setVisible(!choices.isEmpty());
@@ -60,7 +91,12 @@ void ComboEdit::SetChoices(const QStringList& choices, const QString& listName)
 
 QStringList ComboEdit::Choices() const
 {
-    return choices_->stringList();
+    return ColumnOf(*choices_, kTextRole);
+}
+
+QStringList ComboEdit::ShownChoices() const
+{
+    return ColumnOf(*choices_, Qt::DisplayRole);
 }
 
 void ComboEdit::ShowChoices()
@@ -103,9 +139,12 @@ QString ComboEdit::text() const
     return edit_->text();
 }
 
+// A folder's path is told by its start: a long one shows its drive and first folders, not the
+// end that a line edit scrolls to.
 void ComboEdit::setText(const QString& text)
 {
     edit_->setText(text);
+    edit_->setCursorPosition(0);
 }
 
 } // namespace platform::ui

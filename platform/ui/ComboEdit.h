@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QCompleter;
-class QStringListModel;
+class QStandardItemModel;
 class QToolButton;
 
 namespace platform::ui {
@@ -11,7 +11,8 @@ namespace platform::ui {
 class SingleLineEdit;
 
 // A one-line edit box with a browse button at its right end. Its text is the property "text",
-// so the settings storage can keep it like any other edit box's text. The button takes the
+// so the settings storage can keep it like any other edit box's text; a text set so is shown
+// from its start. The button takes the
 // focus after the box, and Space or Enter presses it.
 class ComboEdit : public QWidget {
     Q_OBJECT
@@ -31,7 +32,15 @@ public:
     // Offers texts to choose from in a list under the box, opened by an arrow button before the
     // browse button or by the Down key; the box stays free to edit. No choices, no arrow.
     void SetChoices(const QStringList& choices, const QString& listName);
+    // The same, each choice shown by a name of its own, its text as its tool tip.
+    struct Choice {
+        QString shown;
+        QString text;
+    };
+    void SetNamedChoices(const QList<Choice>& choices, const QString& listName);
+    // The texts that the choices put into the box, and the names the list shows them by.
     QStringList Choices() const;
+    QStringList ShownChoices() const;
     QToolButton* listButton() const { return listButton_; }
     void ShowChoices();
 
@@ -45,7 +54,7 @@ private:
     SingleLineEdit* edit_;
     QToolButton* button_;
     QToolButton* listButton_;
-    QStringListModel* choices_;
+    QStandardItemModel* choices_;
     // Made with the first choices.
     QCompleter* completer_;
 };

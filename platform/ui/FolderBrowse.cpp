@@ -2,9 +2,9 @@
 
 #include "platform/ansi/Utf8.h"
 #include "platform/seam/Replaceable.h"
+#include "platform/ui/BrowseStart.h"
 
 #include <QFileDialog>
-#include <QStandardPaths>
 
 namespace platform::ui {
 namespace {
@@ -13,13 +13,10 @@ constexpr std::size_t kMaxPath = 260;
 
 std::optional<QString> ShowFolderDialog(QWidget* owner, const QString& title, const QString& start)
 {
-    QString folder = start;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QString chosen = QFileDialog::getExistingDirectory(owner, title, folder, QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty())
+    std::unique_ptr<QFileDialog> dialog = MakeFolderDialog(owner, title, start);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return chosen;
+    return dialog->selectedFiles().front();
 }
 
 Replaceable<std::optional<QString>(QWidget*, const QString&, const QString&)>& CurrentFunction()
@@ -30,12 +27,22 @@ Replaceable<std::optional<QString>(QWidget*, const QString&, const QString&)>& C
 
 } // namespace
 
+// Qt's own dialog rather than the desktop's: only it is told to list hidden folders.
+std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* owner, const QString& title, const QString& start)
+{
+    auto dialog = std::make_unique<QFileDialog>(owner, title, start);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialog->setFilter(dialog->filter() | QDir::Hidden);
+    return dialog;
+}
+
 FolderBrowse::FolderBrowse(QObject* parent) : QObject(parent) {}
 
-bool FolderBrowse::Execute(QWidget* owner, const std::string& title)
+bool FolderBrowse::Execute(QWidget* owner, const std::string& title, const std::string& named)
 {
-    std::optional<QString> chosen =
-        CurrentFunction()(owner, QString::fromStdString(title), QString::fromStdString(folder_));
+    const QString start = QString::fromStdString(BrowseStart(named, folder_));
+    std::optional<QString> chosen = CurrentFunction()(owner, QString::fromStdString(title), start);
     if (!chosen || chosen->isEmpty())
         return false;
     // The host path is the UTF-8 of the chosen name, as the system spells file names here.

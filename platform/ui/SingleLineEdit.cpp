@@ -1,5 +1,7 @@
 #include "platform/ui/SingleLineEdit.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <optional>
 
@@ -68,6 +70,16 @@ QValidator::State SingleLineValidator::validate(QString& input, int& pos) const
 SingleLineEdit::SingleLineEdit(QWidget* parent) : QLineEdit(parent), validator_(new SingleLineValidator(this))
 {
     setValidator(validator_);
+}
+
+void SingleLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers chord = event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+    if (chord == Qt::AltModifier && !event->text().isEmpty() && event->text().front().isPrint()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void SingleLineEdit::RefuseWhole(int characters, SingleLineValidator::Refused refused)

@@ -39,6 +39,11 @@ public:
     // a box it shows is best shown once the change has ended.
     void RefuseWhole(int characters, SingleLineValidator::Refused refused);
 
+protected:
+    // Alt with a letter is a mnemonic, never text: one whose control is disabled, or that no
+    // control has, types nothing. AltGr, which the system reports apart from Alt, still types.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     SingleLineValidator* validator_;
 };

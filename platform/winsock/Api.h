@@ -1,15 +1,17 @@
 #pragma once
 
 #include "platform/messages/MessageTypes.h"
+#include "platform/winsock/EntryPoints.h"
 #include "platform/winsock/ErrorNumbers.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The interface of the sockets library: the Windows Sockets 1.1 types, constants and entry
 // points, with the layouts that its callers rely on. Written from the interface's
-// documentation; the library and its callers share it. The constants bear the interface's
-// names, several of which the host's socket headers define as macros: a file that includes
-// this header never includes those.
+// documentation; the library and its callers share it. A constant bears its documented name
+// with a "k" before it, since <windows.h> and the host's socket headers make those names
+// macros; a file that includes this header may include either.
 namespace platform::winsock {
 
 using platform::messages::HWND;
@@ -22,27 +24,35 @@ using BOOL = int;
 using SOCKET = std::uintptr_t;
 using HANDLE = std::uintptr_t; // an asynchronous request; 0 is none
 
-constexpr SOCKET INVALID_SOCKET = ~SOCKET(0);
-constexpr int SOCKET_ERROR = -1;
+constexpr SOCKET kINVALID_SOCKET = ~SOCKET(0);
+constexpr int kSOCKET_ERROR = -1;
 
-constexpr u_short AF_INET = 2;
-constexpr int SOCK_STREAM = 1;
-constexpr int IPPROTO_TCP = 6;
-constexpr u_long INADDR_ANY = 0;
-constexpr u_long INADDR_NONE = 0xFFFFFFFF;
-constexpr int MAXGETHOSTSTRUCT = 1024;
+constexpr u_short kAF_INET = 2;
+constexpr int kSOCK_STREAM = 1;
+constexpr int kIPPROTO_TCP = 6;
+constexpr u_long kINADDR_ANY = 0;
+constexpr u_long kINADDR_NONE = 0xFFFFFFFF;
+constexpr int kMAXGETHOSTSTRUCT = 1024;
 
 // WSAAsyncSelect events
-constexpr long FD_READ = 0x01;
-constexpr long FD_WRITE = 0x02;
-constexpr long FD_OOB = 0x04;
-constexpr long FD_ACCEPT = 0x08;
-constexpr long FD_CONNECT = 0x10;
-constexpr long FD_CLOSE = 0x20;
+constexpr long kFD_READ = 0x01;
+constexpr long kFD_WRITE = 0x02;
+constexpr long kFD_OOB = 0x04;
+constexpr long kFD_ACCEPT = 0x08;
+constexpr long kFD_CONNECT = 0x10;
+constexpr long kFD_CLOSE = 0x20;
 
 struct IN_ADDR {
+#ifdef _WIN32
+    // <winsock.h> makes s_addr a macro for this member, so `address.s_addr` reads the same.
+    union {
+        u_long S_addr;
+    } S_un;
+#else
     u_long s_addr; // network byte order
+#endif
 };
+static_assert(sizeof(IN_ADDR) == 4);
 
 struct SOCKADDR {
     u_short sa_family;
@@ -73,25 +83,53 @@ struct PROTOENT {
     short p_proto;
 };
 
+// Win64 puts the pointer before the short, so that no padding sits between them.
 struct SERVENT {
     char* s_name;
     char** s_aliases;
-    short s_port;
+#ifdef _WIN64
     char* s_proto;
+    short s_port; // network byte order
+#else
+    short s_port; // network byte order
+    char* s_proto;
+#endif
 };
 
-constexpr int WSADESCRIPTION_LEN = 256;
-constexpr int WSASYS_STATUS_LEN = 128;
+constexpr int kWSADESCRIPTION_LEN = 256;
+constexpr int kWSASYS_STATUS_LEN = 128;
 
+// Win64 moves the two counts and the pointer ahead of the texts, so the pointer is aligned
+// without padding; elsewhere the order is the one that version 1.1 documents.
 struct WSADATA {
     WORD wVersion;
     WORD wHighVersion;
-    char szDescription[WSADESCRIPTION_LEN + 1];
-    char szSystemStatus[WSASYS_STATUS_LEN + 1];
+#ifdef _WIN64
     unsigned short iMaxSockets;
     unsigned short iMaxUdpDg;
     char* lpVendorInfo;
+    char szDescription[kWSADESCRIPTION_LEN + 1];
+    char szSystemStatus[kWSASYS_STATUS_LEN + 1];
+#else
+    char szDescription[kWSADESCRIPTION_LEN + 1];
+    char szSystemStatus[kWSASYS_STATUS_LEN + 1];
+    unsigned short iMaxSockets;
+    unsigned short iMaxUdpDg;
+    char* lpVendorInfo;
+#endif
 };
+#ifdef _WIN64
+static_assert(offsetof(WSADATA, iMaxSockets) == 4 && offsetof(WSADATA, lpVendorInfo) == 8);
+static_assert(offsetof(WSADATA, szDescription) == 16 && offsetof(WSADATA, szSystemStatus) == 273);
+static_assert(sizeof(WSADATA) == 408);
+static_assert(offsetof(SERVENT, s_proto) == 16 && offsetof(SERVENT, s_port) == 24 && sizeof(SERVENT) == 32);
+#else
+static_assert(offsetof(WSADATA, szDescription) == 4 && offsetof(WSADATA, szSystemStatus) == 261);
+static_assert(offsetof(WSADATA, iMaxSockets) == 390 && offsetof(WSADATA, iMaxUdpDg) == 392);
+static_assert(offsetof(WSADATA, lpVendorInfo) == (sizeof(void*) == 4 ? 396 : 400));
+static_assert(offsetof(SERVENT, s_port) == 2 * sizeof(void*));
+static_assert(offsetof(SERVENT, s_proto) == 3 * sizeof(void*));
+#endif
 
 constexpr int FDSET_SIZE = 64;
 struct FDSET {
@@ -104,62 +142,28 @@ struct TIMEVAL {
     long tv_usec;
 };
 
-using FARPROC = void (*)();
+// The entry points' calling convention: the callee cleans the stack on 32-bit Windows, and
+// x86-64 and the host have one convention only.
+#if defined(_WIN32) && !defined(_WIN64)
+#define GORVANE_WSAAPI __stdcall
+#else
+#define GORVANE_WSAAPI
+#endif
 
-// The entry points, by the ordinal under which the library offers each.
+using FARPROC = void(GORVANE_WSAAPI*)();
+
+// The entry points' types, by name (EntryPoints.h).
 namespace entry {
-using accept = SOCKET (*)(SOCKET, SOCKADDR*, int*);                                  // 1
-using bind = int (*)(SOCKET, const SOCKADDR*, int);                                  // 2
-using closesocket = int (*)(SOCKET);                                                    // 3
-using connect = int (*)(SOCKET, const SOCKADDR*, int);                               // 4
-using getpeername = int (*)(SOCKET, SOCKADDR*, int*);                                // 5
-using getsockname = int (*)(SOCKET, SOCKADDR*, int*);                                // 6
-using getsockopt = int (*)(SOCKET, int, int, char*, int*);                              // 7
-using htonl = u_long (*)(u_long);                                                       // 8
-using htons = u_short (*)(u_short);                                                     // 9
-using inet_addr = u_long (*)(const char*);                                              // 10
-using inet_ntoa = char* (*)(IN_ADDR);                                                // 11
-using ioctlsocket = int (*)(SOCKET, long, u_long*);                                     // 12
-using listen = int (*)(SOCKET, int);                                                    // 13
-using ntohl = u_long (*)(u_long);                                                       // 14
-using ntohs = u_short (*)(u_short);                                                     // 15
-using recv = int (*)(SOCKET, char*, int, int);                                          // 16
-using recvfrom = int (*)(SOCKET, char*, int, int, SOCKADDR*, int*);                  // 17
-using select = int (*)(int, FDSET*, FDSET*, FDSET*, const TIMEVAL*);     // 18
-using send = int (*)(SOCKET, const char*, int, int);                                    // 19
-using sendto = int (*)(SOCKET, const char*, int, int, const SOCKADDR*, int);         // 20
-using setsockopt = int (*)(SOCKET, int, int, const char*, int);                         // 21
-using shutdown = int (*)(SOCKET, int);                                                  // 22
-using socket = SOCKET (*)(int, int, int);                                               // 23
-using gethostbyaddr = HOSTENT* (*)(const char*, int, int);                           // 51
-using gethostbyname = HOSTENT* (*)(const char*);                                     // 52
-using getprotobyname = PROTOENT* (*)(const char*);                                   // 53
-using getprotobynumber = PROTOENT* (*)(int);                                         // 54
-using getservbyname = SERVENT* (*)(const char*, const char*);                        // 55
-using getservbyport = SERVENT* (*)(int, const char*);                                // 56
-using gethostname = int (*)(char*, int);                                                // 57
-using WSAAsyncSelect = int (*)(SOCKET, HWND, u_int, long);                              // 101
-using WSAAsyncGetHostByAddr = HANDLE (*)(HWND, u_int, const char*, int, int, char*, int); // 102
-using WSAAsyncGetHostByName = HANDLE (*)(HWND, u_int, const char*, char*, int);         // 103
-using WSAAsyncGetProtoByNumber = HANDLE (*)(HWND, u_int, int, char*, int);              // 104
-using WSAAsyncGetProtoByName = HANDLE (*)(HWND, u_int, const char*, char*, int);        // 105
-using WSAAsyncGetServByPort = HANDLE (*)(HWND, u_int, int, const char*, char*, int);    // 106
-using WSAAsyncGetServByName = HANDLE (*)(HWND, u_int, const char*, const char*, char*, int); // 107
-using WSACancelAsyncRequest = int (*)(HANDLE);                                          // 108
-using WSASetBlockingHook = FARPROC (*)(FARPROC);                                        // 109
-using WSAUnhookBlockingHook = int (*)();                                                // 110
-using WSAGetLastError = int (*)();                                                      // 111
-using WSASetLastError = void (*)(int);                                                  // 112
-using WSACancelBlockingCall = int (*)();                                                // 113
-using WSAIsBlocking = BOOL (*)();                                                       // 114
-using WSAStartup = int (*)(WORD, WSADATA*);                                             // 115
-using WSACleanup = int (*)();                                                           // 116
+#define GORVANE_WINSOCK_ENTRY_TYPE(ordinal, name, result, parameters) using name = result(GORVANE_WSAAPI*) parameters;
+GORVANE_WINSOCK_ENTRY_POINTS(GORVANE_WINSOCK_ENTRY_TYPE)
+#undef GORVANE_WINSOCK_ENTRY_TYPE
 } // namespace entry
 
 // The ordinals, in the order in which a caller fetches them.
 constexpr std::uint16_t kOrdinals[] = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-    51, 52, 53, 54, 55, 56, 57, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+#define GORVANE_WINSOCK_ENTRY_ORDINAL(ordinal, name, result, parameters) ordinal,
+    GORVANE_WINSOCK_ENTRY_POINTS(GORVANE_WINSOCK_ENTRY_ORDINAL)
+#undef GORVANE_WINSOCK_ENTRY_ORDINAL
 };
 static_assert(sizeof(kOrdinals) / sizeof(kOrdinals[0]) == 46);
 

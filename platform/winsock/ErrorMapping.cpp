@@ -10,38 +10,38 @@ int WinsockError(int hostErrno)
 {
     switch (hostErrno) {
     case 0: return 0;
-    case ECONNREFUSED: return WSAECONNREFUSED;
-    case ETIMEDOUT: return WSAETIMEDOUT;
-    case ENETUNREACH: return WSAENETUNREACH;
-    case EHOSTUNREACH: return WSAEHOSTUNREACH;
-    case ECONNRESET: return WSAECONNRESET;
-    case EPIPE: return WSAECONNRESET; // the callers tell a never-connected socket apart
-    case EAGAIN: return WSAEWOULDBLOCK;
-    case EINPROGRESS: return WSAEWOULDBLOCK;
-    case EALREADY: return WSAEINVAL; // what a version 1.1 caller is told
-    case EISCONN: return WSAEISCONN;
-    case ENOTCONN: return WSAENOTCONN;
+    case ECONNREFUSED: return kWSAECONNREFUSED;
+    case ETIMEDOUT: return kWSAETIMEDOUT;
+    case ENETUNREACH: return kWSAENETUNREACH;
+    case EHOSTUNREACH: return kWSAEHOSTUNREACH;
+    case ECONNRESET: return kWSAECONNRESET;
+    case EPIPE: return kWSAECONNRESET; // the callers tell a never-connected socket apart
+    case EAGAIN: return kWSAEWOULDBLOCK;
+    case EINPROGRESS: return kWSAEWOULDBLOCK;
+    case EALREADY: return kWSAEINVAL; // what a version 1.1 caller is told
+    case EISCONN: return kWSAEISCONN;
+    case ENOTCONN: return kWSAENOTCONN;
     case EBADF:
-    case ENOTSOCK: return WSAENOTSOCK;
+    case ENOTSOCK: return kWSAENOTSOCK;
     case EMFILE:
-    case ENFILE: return WSAEMFILE;
+    case ENFILE: return kWSAEMFILE;
     case ENOBUFS:
-    case ENOMEM: return WSAENOBUFS;
-    case EADDRINUSE: return WSAEADDRINUSE;
-    case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL;
-    case EAFNOSUPPORT: return WSAEAFNOSUPPORT;
-    case EINVAL: return WSAEINVAL;
+    case ENOMEM: return kWSAENOBUFS;
+    case EADDRINUSE: return kWSAEADDRINUSE;
+    case EADDRNOTAVAIL: return kWSAEADDRNOTAVAIL;
+    case EAFNOSUPPORT: return kWSAEAFNOSUPPORT;
+    case EINVAL: return kWSAEINVAL;
     case EACCES:
-    case EPERM: return WSAEACCES;
-    case ENETDOWN: return WSAENETDOWN;
-    case ECONNABORTED: return WSAECONNABORTED;
-    case ENETRESET: return WSAENETRESET;
-    case EMSGSIZE: return WSAEMSGSIZE;
-    case EFAULT: return WSAEFAULT;
-    case EINTR: return WSAEINTR;
-    case EOPNOTSUPP: return WSAEOPNOTSUPP;
-    case ESHUTDOWN: return WSAESHUTDOWN;
-    default: return WSASYSCALLFAILURE;
+    case EPERM: return kWSAEACCES;
+    case ENETDOWN: return kWSAENETDOWN;
+    case ECONNABORTED: return kWSAECONNABORTED;
+    case ENETRESET: return kWSAENETRESET;
+    case EMSGSIZE: return kWSAEMSGSIZE;
+    case EFAULT: return kWSAEFAULT;
+    case EINTR: return kWSAEINTR;
+    case EOPNOTSUPP: return kWSAEOPNOTSUPP;
+    case ESHUTDOWN: return kWSAESHUTDOWN;
+    default: return kWSASYSCALLFAILURE;
     }
 }
 

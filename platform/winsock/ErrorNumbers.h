@@ -1,51 +1,52 @@
 #pragma once
 
-// The error numbers of the sockets library, as WSAGetLastError gives them. None of these
-// names is a macro of the host's headers, so the library's host side may use them too.
+// The error numbers of the sockets library, as WSAGetLastError gives them. Each name is the
+// documented one with a "k" before it, since <windows.h> makes the documented names macros;
+// no host header defines these, so the library's host side may use them too.
 namespace platform::winsock {
 
-constexpr int WSABASEERR = 10000;
-constexpr int WSAEINTR = 10004;
-constexpr int WSAEBADF = 10009;
-constexpr int WSAEACCES = 10013;
-constexpr int WSAEFAULT = 10014;
-constexpr int WSAEINVAL = 10022;
-constexpr int WSAEMFILE = 10024;
-constexpr int WSAEWOULDBLOCK = 10035;
-constexpr int WSAEINPROGRESS = 10036;
-constexpr int WSAEALREADY = 10037;
-constexpr int WSAENOTSOCK = 10038;
-constexpr int WSAEDESTADDRREQ = 10039;
-constexpr int WSAEMSGSIZE = 10040;
-constexpr int WSAEPROTOTYPE = 10041;
-constexpr int WSAENOPROTOOPT = 10042;
-constexpr int WSAEPROTONOSUPPORT = 10043;
-constexpr int WSAESOCKTNOSUPPORT = 10044;
-constexpr int WSAEOPNOTSUPP = 10045;
-constexpr int WSAEPFNOSUPPORT = 10046;
-constexpr int WSAEAFNOSUPPORT = 10047;
-constexpr int WSAEADDRINUSE = 10048;
-constexpr int WSAEADDRNOTAVAIL = 10049;
-constexpr int WSAENETDOWN = 10050;
-constexpr int WSAENETUNREACH = 10051;
-constexpr int WSAENETRESET = 10052;
-constexpr int WSAECONNABORTED = 10053;
-constexpr int WSAECONNRESET = 10054;
-constexpr int WSAENOBUFS = 10055;
-constexpr int WSAEISCONN = 10056;
-constexpr int WSAENOTCONN = 10057;
-constexpr int WSAESHUTDOWN = 10058;
-constexpr int WSAETIMEDOUT = 10060;
-constexpr int WSAECONNREFUSED = 10061;
-constexpr int WSAEHOSTUNREACH = 10065;
-constexpr int WSAEPROCLIM = 10067;
-constexpr int WSASYSNOTREADY = 10091;
-constexpr int WSAVERNOTSUPPORTED = 10092;
-constexpr int WSANOTINITIALISED = 10093;
-constexpr int WSASYSCALLFAILURE = 10107;
-constexpr int WSAHOST_NOT_FOUND = 11001;
-constexpr int WSATRY_AGAIN = 11002;
-constexpr int WSANO_RECOVERY = 11003;
-constexpr int WSANO_DATA = 11004;
+constexpr int kWSABASEERR = 10000;
+constexpr int kWSAEINTR = 10004;
+constexpr int kWSAEBADF = 10009;
+constexpr int kWSAEACCES = 10013;
+constexpr int kWSAEFAULT = 10014;
+constexpr int kWSAEINVAL = 10022;
+constexpr int kWSAEMFILE = 10024;
+constexpr int kWSAEWOULDBLOCK = 10035;
+constexpr int kWSAEINPROGRESS = 10036;
+constexpr int kWSAEALREADY = 10037;
+constexpr int kWSAENOTSOCK = 10038;
+constexpr int kWSAEDESTADDRREQ = 10039;
+constexpr int kWSAEMSGSIZE = 10040;
+constexpr int kWSAEPROTOTYPE = 10041;
+constexpr int kWSAENOPROTOOPT = 10042;
+constexpr int kWSAEPROTONOSUPPORT = 10043;
+constexpr int kWSAESOCKTNOSUPPORT = 10044;
+constexpr int kWSAEOPNOTSUPP = 10045;
+constexpr int kWSAEPFNOSUPPORT = 10046;
+constexpr int kWSAEAFNOSUPPORT = 10047;
+constexpr int kWSAEADDRINUSE = 10048;
+constexpr int kWSAEADDRNOTAVAIL = 10049;
+constexpr int kWSAENETDOWN = 10050;
+constexpr int kWSAENETUNREACH = 10051;
+constexpr int kWSAENETRESET = 10052;
+constexpr int kWSAECONNABORTED = 10053;
+constexpr int kWSAECONNRESET = 10054;
+constexpr int kWSAENOBUFS = 10055;
+constexpr int kWSAEISCONN = 10056;
+constexpr int kWSAENOTCONN = 10057;
+constexpr int kWSAESHUTDOWN = 10058;
+constexpr int kWSAETIMEDOUT = 10060;
+constexpr int kWSAECONNREFUSED = 10061;
+constexpr int kWSAEHOSTUNREACH = 10065;
+constexpr int kWSAEPROCLIM = 10067;
+constexpr int kWSASYSNOTREADY = 10091;
+constexpr int kWSAVERNOTSUPPORTED = 10092;
+constexpr int kWSANOTINITIALISED = 10093;
+constexpr int kWSASYSCALLFAILURE = 10107;
+constexpr int kWSAHOST_NOT_FOUND = 11001;
+constexpr int kWSATRY_AGAIN = 11002;
+constexpr int kWSANO_RECOVERY = 11003;
+constexpr int kWSANO_DATA = 11004;
 
 } // namespace platform::winsock

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 namespace platform::winsock::exports {
 namespace {
@@ -30,13 +31,13 @@ u_short NetworkOrder(u_short value)
 // What every call that needs a started library checks first: 0, or the error to fail with.
 int NotReady()
 {
-    return IsStarted() ? 0 : WSANOTINITIALISED;
+    return IsStarted() ? 0 : kWSANOTINITIALISED;
 }
 
 // The calls that this library does not offer fail cleanly.
 int Unsupported()
 {
-    return Fail(IsStarted() ? WSAEOPNOTSUPP : WSANOTINITIALISED, SOCKET_ERROR);
+    return Fail(IsStarted() ? kWSAEOPNOTSUPP : kWSANOTINITIALISED, kSOCKET_ERROR);
 }
 
 template <typename Pointer>
@@ -58,12 +59,12 @@ StreamSocket* Lookup(SOCKET handle)
     if (const int error = NotReady())
         return Fail(error, static_cast<StreamSocket*>(nullptr));
     StreamSocket* socket = FindSocket(handle);
-    return socket != nullptr ? socket : Fail(WSAENOTSOCK, static_cast<StreamSocket*>(nullptr));
+    return socket != nullptr ? socket : Fail(kWSAENOTSOCK, static_cast<StreamSocket*>(nullptr));
 }
 
 int Result(int error)
 {
-    return error == 0 ? 0 : Fail(error, SOCKET_ERROR);
+    return error == 0 ? 0 : Fail(error, kSOCKET_ERROR);
 }
 
 } // namespace
@@ -71,27 +72,27 @@ int Result(int error)
 SOCKET accept(SOCKET, SOCKADDR*, int*)
 {
     Unsupported();
-    return INVALID_SOCKET;
+    return kINVALID_SOCKET;
 }
 int bind(SOCKET, const SOCKADDR*, int) { return Unsupported(); }
 
 int closesocket(SOCKET handle)
 {
     if (const int error = NotReady())
-        return Fail(error, SOCKET_ERROR);
-    return CloseSocket(handle) ? 0 : Fail(WSAENOTSOCK, SOCKET_ERROR);
+        return Fail(error, kSOCKET_ERROR);
+    return CloseSocket(handle) ? 0 : Fail(kWSAENOTSOCK, kSOCKET_ERROR);
 }
 
 int connect(SOCKET handle, const SOCKADDR* name, int length)
 {
     StreamSocket* socket = Lookup(handle);
     if (socket == nullptr)
-        return SOCKET_ERROR;
+        return kSOCKET_ERROR;
     if (name == nullptr || length < static_cast<int>(sizeof(SOCKADDR_IN)))
-        return Fail(WSAEFAULT, SOCKET_ERROR);
+        return Fail(kWSAEFAULT, kSOCKET_ERROR);
     const auto* peer = reinterpret_cast<const SOCKADDR_IN*>(name);
-    if (peer->sin_family != AF_INET)
-        return Fail(WSAEAFNOSUPPORT, SOCKET_ERROR);
+    if (peer->sin_family != kAF_INET)
+        return Fail(kWSAEAFNOSUPPORT, kSOCKET_ERROR);
     return Result(socket->Connect(peer->sin_addr.s_addr, peer->sin_port));
 }
 
@@ -100,15 +101,15 @@ int getsockname(SOCKET handle, SOCKADDR* name, int* length)
 {
     StreamSocket* socket = Lookup(handle);
     if (socket == nullptr)
-        return SOCKET_ERROR;
+        return kSOCKET_ERROR;
     if (name == nullptr || length == nullptr || *length < static_cast<int>(sizeof(SOCKADDR_IN)))
-        return Fail(WSAEFAULT, SOCKET_ERROR);
+        return Fail(kWSAEFAULT, kSOCKET_ERROR);
     std::uint32_t address = 0;
     std::uint16_t port = 0;
     if (const int error = socket->LocalName(address, port))
-        return Fail(error, SOCKET_ERROR);
+        return Fail(error, kSOCKET_ERROR);
     SOCKADDR_IN local{};
-    local.sin_family = AF_INET;
+    local.sin_family = kAF_INET;
     local.sin_port = port;
     local.sin_addr.s_addr = address;
     std::memcpy(name, &local, sizeof local);
@@ -123,7 +124,7 @@ u_long inet_addr(const char* text)
 {
     std::uint32_t address = 0;
     if (text == nullptr || !host::ParseDottedAddress(text, &address))
-        return INADDR_NONE;
+        return kINADDR_NONE;
     return address;
 }
 
@@ -144,10 +145,10 @@ int recv(SOCKET handle, char* buffer, int size, int flags)
 {
     StreamSocket* socket = Lookup(handle);
     if (socket == nullptr)
-        return SOCKET_ERROR;
+        return kSOCKET_ERROR;
     int received = 0;
     if (const int error = socket->Receive(buffer, size, flags, received))
-        return Fail(error, SOCKET_ERROR);
+        return Fail(error, kSOCKET_ERROR);
     return received;
 }
 
@@ -158,10 +159,10 @@ int send(SOCKET handle, const char* data, int size, int flags)
 {
     StreamSocket* socket = Lookup(handle);
     if (socket == nullptr)
-        return SOCKET_ERROR;
+        return kSOCKET_ERROR;
     int accepted = 0;
     if (const int error = socket->Send(data, size, flags, accepted))
-        return Fail(error, SOCKET_ERROR);
+        return Fail(error, kSOCKET_ERROR);
     return accepted;
 }
 
@@ -172,16 +173,16 @@ int shutdown(SOCKET, int) { return Unsupported(); }
 SOCKET socket(int family, int type, int protocol)
 {
     if (const int error = NotReady())
-        return Fail(error, INVALID_SOCKET);
-    if (family != AF_INET)
-        return Fail(WSAEAFNOSUPPORT, INVALID_SOCKET);
-    if (type != SOCK_STREAM)
-        return Fail(WSAESOCKTNOSUPPORT, INVALID_SOCKET);
-    if (protocol != 0 && protocol != IPPROTO_TCP)
-        return Fail(WSAEPROTONOSUPPORT, INVALID_SOCKET);
+        return Fail(error, kINVALID_SOCKET);
+    if (family != kAF_INET)
+        return Fail(kWSAEAFNOSUPPORT, kINVALID_SOCKET);
+    if (type != kSOCK_STREAM)
+        return Fail(kWSAESOCKTNOSUPPORT, kINVALID_SOCKET);
+    if (protocol != 0 && protocol != kIPPROTO_TCP)
+        return Fail(kWSAEPROTONOSUPPORT, kINVALID_SOCKET);
     const int descriptor = host::OpenStreamSocket();
     if (descriptor < 0)
-        return Fail(WinsockError(-descriptor), INVALID_SOCKET);
+        return Fail(WinsockError(-descriptor), kINVALID_SOCKET);
     return AddSocket(descriptor);
 }
 
@@ -195,22 +196,22 @@ SERVENT* getservbyport(int, const char*) { return UnsupportedLookup<SERVENT>(); 
 int gethostname(char* name, int length)
 {
     if (const int error = NotReady())
-        return Fail(error, SOCKET_ERROR);
+        return Fail(error, kSOCKET_ERROR);
     if (name == nullptr || length <= 0)
-        return Fail(WSAEFAULT, SOCKET_ERROR);
+        return Fail(kWSAEFAULT, kSOCKET_ERROR);
     const int result = host::HostName(name, static_cast<std::size_t>(length));
     if (result == -ENAMETOOLONG)
-        return Fail(WSAEFAULT, SOCKET_ERROR);
-    return result < 0 ? Fail(WinsockError(-result), SOCKET_ERROR) : 0;
+        return Fail(kWSAEFAULT, kSOCKET_ERROR);
+    return result < 0 ? Fail(WinsockError(-result), kSOCKET_ERROR) : 0;
 }
 
 int WSAAsyncSelect(SOCKET handle, HWND window, u_int message, long events)
 {
     StreamSocket* socket = Lookup(handle);
     if (socket == nullptr)
-        return SOCKET_ERROR;
+        return kSOCKET_ERROR;
     if (window == 0 && events != 0)
-        return Fail(WSAEINVAL, SOCKET_ERROR);
+        return Fail(kWSAEINVAL, kSOCKET_ERROR);
     return Result(socket->SelectNotifications(window, message, events));
 }
 
@@ -233,7 +234,7 @@ HANDLE WSAAsyncGetServByName(HWND, u_int, const char*, const char*, char*, int) 
 int WSACancelAsyncRequest(HANDLE request)
 {
     if (const int error = NotReady())
-        return Fail(error, SOCKET_ERROR);
+        return Fail(error, kSOCKET_ERROR);
     return Result(CancelHostLookup(request));
 }
 
@@ -245,7 +246,7 @@ FARPROC WSASetBlockingHook(FARPROC)
 int WSAUnhookBlockingHook() { return NotReady() ? Unsupported() : 0; } // no hook is ever set
 int WSAGetLastError() { return LastError(); }
 void WSASetLastError(int error) { SetLastError(error); }
-int WSACancelBlockingCall() { return Fail(NotReady() ? WSANOTINITIALISED : WSAEINVAL, SOCKET_ERROR); } // none runs
+int WSACancelBlockingCall() { return Fail(NotReady() ? kWSANOTINITIALISED : kWSAEINVAL, kSOCKET_ERROR); } // none runs
 BOOL WSAIsBlocking() { return 0; }
 int WSAStartup(WORD version, WSADATA* data) { return Startup(version, data); }
 int WSACleanup() { return Cleanup(); }
@@ -260,58 +261,23 @@ void* Entry(Function function)
 
 } // namespace
 
+// A caller calls each entry through the pointer type of its ordinal, so each function here
+// must have exactly that type.
+#define GORVANE_WINSOCK_EXPORT_TYPE(ordinal, name, result, parameters) \
+    static_assert(std::is_same_v<decltype(&name), entry::name>, #name);
+GORVANE_WINSOCK_ENTRY_POINTS(GORVANE_WINSOCK_EXPORT_TYPE)
+#undef GORVANE_WINSOCK_EXPORT_TYPE
+
 } // namespace platform::winsock::exports
 
 extern "C" __attribute__((visibility("default"))) void* GORVANE_ORDINAL_EXPORT(unsigned ordinal)
 {
     namespace e = platform::winsock::exports;
     switch (ordinal) {
-    case 1: return e::Entry(&e::accept);
-    case 2: return e::Entry(&e::bind);
-    case 3: return e::Entry(&e::closesocket);
-    case 4: return e::Entry(&e::connect);
-    case 5: return e::Entry(&e::getpeername);
-    case 6: return e::Entry(&e::getsockname);
-    case 7: return e::Entry(&e::getsockopt);
-    case 8: return e::Entry(&e::htonl);
-    case 9: return e::Entry(&e::htons);
-    case 10: return e::Entry(&e::inet_addr);
-    case 11: return e::Entry(&e::inet_ntoa);
-    case 12: return e::Entry(&e::ioctlsocket);
-    case 13: return e::Entry(&e::listen);
-    case 14: return e::Entry(&e::ntohl);
-    case 15: return e::Entry(&e::ntohs);
-    case 16: return e::Entry(&e::recv);
-    case 17: return e::Entry(&e::recvfrom);
-    case 18: return e::Entry(&e::select);
-    case 19: return e::Entry(&e::send);
-    case 20: return e::Entry(&e::sendto);
-    case 21: return e::Entry(&e::setsockopt);
-    case 22: return e::Entry(&e::shutdown);
-    case 23: return e::Entry(&e::socket);
-    case 51: return e::Entry(&e::gethostbyaddr);
-    case 52: return e::Entry(&e::gethostbyname);
-    case 53: return e::Entry(&e::getprotobyname);
-    case 54: return e::Entry(&e::getprotobynumber);
-    case 55: return e::Entry(&e::getservbyname);
-    case 56: return e::Entry(&e::getservbyport);
-    case 57: return e::Entry(&e::gethostname);
-    case 101: return e::Entry(&e::WSAAsyncSelect);
-    case 102: return e::Entry(&e::WSAAsyncGetHostByAddr);
-    case 103: return e::Entry(&e::WSAAsyncGetHostByName);
-    case 104: return e::Entry(&e::WSAAsyncGetProtoByNumber);
-    case 105: return e::Entry(&e::WSAAsyncGetProtoByName);
-    case 106: return e::Entry(&e::WSAAsyncGetServByPort);
-    case 107: return e::Entry(&e::WSAAsyncGetServByName);
-    case 108: return e::Entry(&e::WSACancelAsyncRequest);
-    case 109: return e::Entry(&e::WSASetBlockingHook);
-    case 110: return e::Entry(&e::WSAUnhookBlockingHook);
-    case 111: return e::Entry(&e::WSAGetLastError);
-    case 112: return e::Entry(&e::WSASetLastError);
-    case 113: return e::Entry(&e::WSACancelBlockingCall);
-    case 114: return e::Entry(&e::WSAIsBlocking);
-    case 115: return e::Entry(&e::WSAStartup);
-    case 116: return e::Entry(&e::WSACleanup);
+#define GORVANE_WINSOCK_EXPORT_CASE(ordinal, name, result, parameters) \
+    case ordinal: return e::Entry(&e::name);
+        GORVANE_WINSOCK_ENTRY_POINTS(GORVANE_WINSOCK_EXPORT_CASE)
+#undef GORVANE_WINSOCK_EXPORT_CASE
     default: return nullptr;
     }
 }

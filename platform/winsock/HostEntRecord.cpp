@@ -57,7 +57,7 @@ bool WriteHostEnt(const HostAnswer& answer, char* buffer, std::size_t size)
     HOSTENT record{};
     record.h_name = name;
     record.h_aliases = reinterpret_cast<char**>(aliasList);
-    record.h_addrtype = static_cast<short>(AF_INET);
+    record.h_addrtype = static_cast<short>(kAF_INET);
     record.h_length = 4;
     record.h_addr_list = reinterpret_cast<char**>(addressList);
     std::memcpy(buffer, &record, sizeof record);

@@ -18,7 +18,7 @@ namespace {
 namespace msg = platform::messages;
 
 // What a look-up's thread posts to the library's own window when its answer is ready.
-constexpr msg::UINT kAnswerReady = msg::WM_USER;
+constexpr msg::UINT kAnswerReady = msg::kUserMessage;
 
 struct Request {
     std::uintptr_t handle = 0;
@@ -54,15 +54,15 @@ void Complete(msg::Message& message)
 
     int error = request->answer.error;
     if (error == 0 && request->answer.addresses.empty())
-        error = WSANO_DATA;
+        error = kWSANO_DATA;
     std::size_t length = 0;
     if (error == 0) {
         length = HostEntSize(request->answer);
         if (!WriteHostEnt(request->answer, request->buffer, static_cast<std::size_t>(request->size)))
-            error = WSAENOBUFS; // the length tells the size that was needed
+            error = kWSAENOBUFS; // the length tells the size that was needed
     }
     const auto reportedLength = static_cast<std::uint16_t>(length > 0xFFFF ? 0xFFFF : length);
-    msg::PostMessage(request->window, request->message, request->handle,
+    msg::PostWindowMessage(request->window, request->message, request->handle,
                      msg::MakeLong(reportedLength, static_cast<std::uint16_t>(error)));
 }
 
@@ -80,7 +80,7 @@ std::uintptr_t StartHostLookup(msg::HWND window, msg::UINT message, const char* 
                                int& error)
 {
     if (name == nullptr || buffer == nullptr || size < 0) {
-        error = WSAEFAULT;
+        error = kWSAEFAULT;
         return 0;
     }
     Lookups& lookups = TheLookups();
@@ -96,10 +96,10 @@ std::uintptr_t StartHostLookup(msg::HWND window, msg::UINT message, const char* 
     try {
         std::thread([request, completions] {
             request->answer = request->resolver(request->name);
-            msg::PostMessage(completions, kAnswerReady, request->handle, 0);
+            msg::PostWindowMessage(completions, kAnswerReady, request->handle, 0);
         }).detach();
     } catch (const std::system_error&) {
-        error = WSAENOBUFS;
+        error = kWSAENOBUFS;
         return 0;
     }
     lookups.pending.emplace(request->handle, request);
@@ -112,7 +112,7 @@ int CancelHostLookup(std::uintptr_t handle)
     if (lookups.pending.erase(handle) != 0)
         return 0;
     // A handle given out earlier has completed, or was cancelled before.
-    return handle != 0 && handle < lookups.next ? WSAEALREADY : WSAEINVAL;
+    return handle != 0 && handle < lookups.next ? kWSAEALREADY : kWSAEINVAL;
 }
 
 void CancelAllHostLookups()

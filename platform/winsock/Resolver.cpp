@@ -22,15 +22,15 @@ namespace {
 int ResolverError(int code)
 {
     switch (code) {
-    case EAI_NONAME: return WSAHOST_NOT_FOUND;
-    case EAI_AGAIN: return WSATRY_AGAIN;
-    case EAI_FAIL: return WSANO_RECOVERY;
+    case EAI_NONAME: return kWSAHOST_NOT_FOUND;
+    case EAI_AGAIN: return kWSATRY_AGAIN;
+    case EAI_FAIL: return kWSANO_RECOVERY;
     case EAI_NODATA:
-    case EAI_ADDRFAMILY: return WSANO_DATA;
-    case EAI_MEMORY: return WSAENOBUFS;
-    case EAI_FAMILY: return WSAEAFNOSUPPORT;
+    case EAI_ADDRFAMILY: return kWSANO_DATA;
+    case EAI_MEMORY: return kWSAENOBUFS;
+    case EAI_FAMILY: return kWSAEAFNOSUPPORT;
     case EAI_SYSTEM: return WinsockError(errno);
-    default: return WSANO_RECOVERY;
+    default: return kWSANO_RECOVERY;
     }
 }
 
@@ -102,7 +102,7 @@ HostAnswer ResolveHost(const std::string& name)
     }
     ::freeaddrinfo(found);
     if (answer.addresses.empty())
-        answer.error = WSANO_DATA;
+        answer.error = kWSANO_DATA;
     if (answer.name != name)
         answer.aliases.push_back(name);
     return answer;

@@ -35,13 +35,13 @@ void Describe(WSADATA& data)
 int Startup(WORD version, WSADATA* data)
 {
     if (data == nullptr)
-        return WSAEFAULT;
+        return kWSAEFAULT;
     const int major = version & 0xFF;
     const int minor = version >> 8;
     Describe(*data);
     // This library speaks 1.1 only: a request for 1.0 cannot be met; anything later gets 1.1.
     if (major < 1 || (major == 1 && minor < 1))
-        return WSAVERNOTSUPPORTED;
+        return kWSAVERNOTSUPPORTED;
     ++StartCount();
     return 0;
 }
@@ -49,7 +49,7 @@ int Startup(WORD version, WSADATA* data)
 int Cleanup()
 {
     if (StartCount() == 0)
-        return Fail(WSANOTINITIALISED, SOCKET_ERROR);
+        return Fail(kWSANOTINITIALISED, kSOCKET_ERROR);
     if (--StartCount() == 0) {
         CancelAllHostLookups();
         CloseAllSockets();

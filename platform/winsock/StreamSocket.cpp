@@ -42,7 +42,7 @@ StreamSocket::~StreamSocket()
 void StreamSocket::Post(long event, int error)
 {
     if (window_ != 0 && (events_ & event))
-        platform::messages::PostMessage(window_, message_, handle_,
+        platform::messages::PostWindowMessage(window_, message_, handle_,
                                         platform::messages::MakeLong(static_cast<std::uint16_t>(event),
                                                                      static_cast<std::uint16_t>(error)));
 }
@@ -57,7 +57,7 @@ int StreamSocket::Latch(int error)
 void StreamSocket::WatchReads()
 {
     readPosted_ = false;
-    if (!readWatch_ || closePosted_ || state_ != State::Connected || !(events_ & (FD_READ | FD_CLOSE)))
+    if (!readWatch_ || closePosted_ || state_ != State::Connected || !(events_ & (kFD_READ | kFD_CLOSE)))
         return;
     readWatch_->SetEnabled(true);
 }
@@ -94,9 +94,9 @@ int StreamSocket::SelectNotifications(HWND window, UINT message, long events)
     if (state_ == State::Connecting) {
         WatchWrites(true);
     } else if (state_ == State::Connected) {
-        Post(FD_CONNECT, 0);
+        Post(kFD_CONNECT, 0);
         if (!HasUnwrittenBytes())
-            Post(FD_WRITE, 0);
+            Post(kFD_WRITE, 0);
         WatchReads();
     }
     return 0;
@@ -105,12 +105,12 @@ int StreamSocket::SelectNotifications(HWND window, UINT message, long events)
 int StreamSocket::Connect(std::uint32_t address, std::uint16_t port)
 {
     if (state_ == State::Connecting)
-        return nonBlocking_ ? WSAEINVAL : WSAEINPROGRESS;
+        return nonBlocking_ ? kWSAEINVAL : kWSAEINPROGRESS;
     if (state_ == State::Connected)
-        return WSAEISCONN;
+        return kWSAEISCONN;
     // The host would connect to these; the interface refuses them.
-    if (address == INADDR_ANY || address == INADDR_NONE || port == 0)
-        return WSAEADDRNOTAVAIL;
+    if (address == kINADDR_ANY || address == kINADDR_NONE || port == 0)
+        return kWSAEADDRNOTAVAIL;
 
     int result = host::Connect(descriptor_, address, port);
     // The system answers the first connect after a failed one with ECONNABORTED; the
@@ -128,13 +128,13 @@ int StreamSocket::Connect(std::uint32_t address, std::uint16_t port)
         // Also a connect that the system finished at once: its outcome comes as FD_CONNECT.
         state_ = State::Connecting;
         WatchWrites(true);
-        return WSAEWOULDBLOCK;
+        return kWSAEWOULDBLOCK;
     }
     if (IsRemoteOutcome(hostErrno)) {
         // An outcome from the network comes as FD_CONNECT, however soon the system knew it.
         state_ = State::ConnectFailed;
-        Post(FD_CONNECT, WinsockError(hostErrno));
-        return WSAEWOULDBLOCK;
+        Post(kFD_CONNECT, WinsockError(hostErrno));
+        return kWSAEWOULDBLOCK;
     }
     return WinsockError(hostErrno);
 }
@@ -146,12 +146,12 @@ void StreamSocket::FinishConnect()
     const int hostErrno = host::TakePendingError(descriptor_);
     if (hostErrno != 0) {
         state_ = State::ConnectFailed;
-        Post(FD_CONNECT, WinsockError(hostErrno));
+        Post(kFD_CONNECT, WinsockError(hostErrno));
         return;
     }
     state_ = State::Connected;
-    Post(FD_CONNECT, 0);
-    Post(FD_WRITE, 0);
+    Post(kFD_CONNECT, 0);
+    Post(kFD_WRITE, 0);
     WatchReads();
 }
 
@@ -164,7 +164,7 @@ void StreamSocket::OnReadable()
     // it FD_READ; nothing waiting means the connection has ended.
     if (host::BytesToRead(descriptor_) > 0) {
         readPosted_ = true;
-        Post(FD_READ, 0);
+        Post(kFD_READ, 0);
         return;
     }
     // FD_CLOSE tells how the connection ended as it was seen: a peer that closed in order
@@ -173,7 +173,7 @@ void StreamSocket::OnReadable()
         const long ending = host::PeekEnd(descriptor_);
         if (ending > 0) {
             readPosted_ = true;
-            Post(FD_READ, 0);
+            Post(kFD_READ, 0);
             return;
         }
         if (ending == -EAGAIN) {
@@ -186,7 +186,7 @@ void StreamSocket::OnReadable()
             Latch(WinsockError(static_cast<int>(-ending)));
     }
     closePosted_ = true;
-    Post(FD_CLOSE, peerClosed_ ? 0 : failure_);
+    Post(kFD_CLOSE, peerClosed_ ? 0 : failure_);
 }
 
 void StreamSocket::OnWritable()
@@ -206,7 +206,7 @@ void StreamSocket::OnWritable()
     }
     if (writeWanted_ && failure_ == 0) {
         writeWanted_ = false;
-        Post(FD_WRITE, 0);
+        Post(kFD_WRITE, 0);
     }
 }
 
@@ -268,13 +268,13 @@ int StreamSocket::Send(const char* data, int size, int flags, int& accepted)
     if (failure_ != 0)
         return failure_;
     if (state_ != State::Connected)
-        return WSAENOTCONN;
+        return kWSAENOTCONN;
     if (size < 0)
-        return WSAEINVAL;
+        return kWSAEINVAL;
     if (size > 0 && data == nullptr)
-        return WSAEFAULT;
+        return kWSAEFAULT;
     if (flags & ~(kOutOfBand | kDontRoute))
-        return WSAEOPNOTSUPP;
+        return kWSAEOPNOTSUPP;
     if (size == 0)
         return 0;
     if (!nonBlocking_)
@@ -291,7 +291,7 @@ int StreamSocket::Send(const char* data, int size, int flags, int& accepted)
         return failure_;
     if (HasUnwrittenBytes()) {
         writeWanted_ = true;
-        return WSAEWOULDBLOCK;
+        return kWSAEWOULDBLOCK;
     }
     if (flags == 0 && count <= kGatherLimit) {
         Gather(data, count);
@@ -306,7 +306,7 @@ int StreamSocket::Send(const char* data, int size, int flags, int& accepted)
     if (sent == -EAGAIN) {
         writeWanted_ = true;
         WatchWrites(true);
-        return WSAEWOULDBLOCK;
+        return kWSAEWOULDBLOCK;
     }
     return Latch(WinsockError(static_cast<int>(-sent)));
 }
@@ -315,13 +315,13 @@ int StreamSocket::Receive(char* buffer, int size, int flags, int& received)
 {
     received = 0;
     if (state_ != State::Connected)
-        return failure_ != 0 ? failure_ : WSAENOTCONN;
+        return failure_ != 0 ? failure_ : kWSAENOTCONN;
     if (size < 0)
-        return WSAEINVAL;
+        return kWSAEINVAL;
     if (size > 0 && buffer == nullptr)
-        return WSAEFAULT;
+        return kWSAEFAULT;
     if (flags & ~(kOutOfBand | kPeek))
-        return WSAEOPNOTSUPP;
+        return kWSAEOPNOTSUPP;
     // A command still gathered would leave the peer with nothing to answer.
     Flush();
     if (nonBlocking_)
@@ -342,7 +342,7 @@ int StreamSocket::Receive(char* buffer, int size, int flags, int& received)
         return failure_;
     }
     if (got == -EAGAIN)
-        return failure_ != 0 ? failure_ : WSAEWOULDBLOCK;
+        return failure_ != 0 ? failure_ : kWSAEWOULDBLOCK;
     return Latch(WinsockError(static_cast<int>(-got)));
 }
 
@@ -353,7 +353,7 @@ int StreamSocket::LocalName(std::uint32_t& address, std::uint16_t& port) const
     if (const int failed = host::LocalAddress(descriptor_, &address, &port); failed < 0)
         return WinsockError(-failed);
     // The system names any socket; the interface names a bound one only.
-    return address == 0 && port == 0 ? WSAEINVAL : 0;
+    return address == 0 && port == 0 ? kWSAEINVAL : 0;
 }
 
 } // namespace platform::winsock

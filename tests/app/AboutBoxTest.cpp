@@ -5,6 +5,7 @@
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/MessageBoxRecorder.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -46,9 +47,32 @@ protected:
 TEST_F(AboutBoxTest, CaptionAndResizableSize)
 {
     EXPECT_EQ(about_.windowTitle(), "About Mobrey");
-    EXPECT_EQ(about_.size(), QSize(294, 254));
+    // Its own 294 pixels, or wider where the thanks and their address need it for one line.
+    EXPECT_GE(about_.width(), 294);
+    EXPECT_EQ(about_.height(), 254);
     about_.resize(400, 320);
     EXPECT_EQ(about_.size(), QSize(400, 320));
+}
+
+// "If you like this program, please thank" and the address it thanks stay on one line, whatever
+// the font's measure: the box widens for them.
+TEST_F(AboutBoxTest, TheThanksAndTheirAddressShareOneLine)
+{
+    const QFont before = QApplication::font();
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"}) {
+        QApplication::setFont(QFont(family));
+        TfrmAbout about;
+        about.ShowOffScreen();
+        QLabel* thanks = about.lblThanks;
+        EXPECT_EQ(thanks->text(), "If you like this program, please thank");
+        EXPECT_LT(thanks->height(), 2 * thanks->fontMetrics().lineSpacing()) << family;
+        EXPECT_GE(thanks->width(), thanks->fontMetrics().horizontalAdvance(thanks->text())) << family;
+        EXPECT_EQ(thanks->geometry().bottom(), about.lnkThanked->geometry().bottom()) << family;
+        EXPECT_LT(thanks->geometry().right(), about.lnkThanked->x()) << family;
+        EXPECT_GE(about.lnkThanked->width(), about.lnkThanked->sizeHint().width()) << family;
+        EXPECT_TRUE(about.rect().contains(about.lnkThanked->geometry())) << family;
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(AboutBoxTest, CentredOnTheScreenWheneverShown)

@@ -2,8 +2,10 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "app/notify/DesktopNotices.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Application.h"
+#include "tests/support/EventLoop.h"
 
 namespace testsupport {
 
@@ -14,10 +16,14 @@ AppFixture::AppFixture() : config_("XDG_CONFIG_HOME", folder_ / "config"), home_
     platform::ui::Application::SetTitle("Gorvane v1.0");
     platform::ui::Application::ClearTerminated();
     WriteFile(NotificationFile(), "You have been ignored.\n");
+    gorvane::notify::SetDesktopTeller([this](const std::string& summary, const std::string& body) {
+        desktopNotices_.push_back(summary + ": " + body);
+    });
 }
 
 AppFixture::~AppFixture()
 {
+    gorvane::notify::SetDesktopTeller({});
     platform::ui::Application::ClearTerminated();
 }
 
@@ -25,8 +31,15 @@ std::unique_ptr<gorvane::Program> AppFixture::Start()
 {
     auto program = std::make_unique<gorvane::Program>();
     EXPECT_TRUE(program->Started());
-    program->MainWindow()->show();
+    ShowUntilSettingsLoaded(*program);
     return program;
+}
+
+void AppFixture::ShowUntilSettingsLoaded(gorvane::Program& program)
+{
+    program.MainWindow()->show();
+    EXPECT_TRUE(testsupport::RunUntil([&program] { return program.MainWindow()->SettingsLoaded(); }))
+        << "the options were not loaded after the first paint";
 }
 
 void AppFixture::WriteStoredOptions(std::string_view valueLines)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gorvane {
 class Program;
@@ -27,8 +28,11 @@ protected:
     std::string NotificationFile() const { return folder_ / "gorvane.dat"; }
     std::string StoreFile() const { return folder_ / "config/gorvane/HKEY_CURRENT_USER.reg"; }
 
-    // Starts the program as far as its first showing, which loads and stores the options.
+    // Starts the program as far as its first showing and the loading and storing of the options
+    // that follows its first paint.
     static std::unique_ptr<gorvane::Program> Start();
+    // Shows the started program's main window and runs the events until the options are loaded.
+    static void ShowUntilSettingsLoaded(gorvane::Program& program);
 
     // Writes the settings store: the Options key with these value lines ("name"=data).
     void WriteStoredOptions(std::string_view valueLines);
@@ -41,6 +45,8 @@ protected:
     ScopedEnvironment home_;
     WinePrefix prefix_;
     MessageBoxRecorder boxes_;
+    // The desktop's notifications, each as "summary: body", in place of the real ones.
+    std::vector<std::string> desktopNotices_;
 };
 
 } // namespace testsupport

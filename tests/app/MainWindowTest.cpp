@@ -11,6 +11,7 @@
 #include "platform/ui/SingleLineEdit.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/FocusOrder.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/ForeignLock.h"
 
 #include <QAccessible>
@@ -31,6 +32,7 @@ namespace {
 using gorvane::Program;
 using platform::ui::MessageIcon;
 using testsupport::ReadFile;
+using testsupport::RunUntil;
 using testsupport::WriteFile;
 
 
@@ -95,9 +97,34 @@ TEST_F(MainWindowTest, FirstStartCopiesAndStoresDefaults)
     EXPECT_EQ(program->MainWindow()->cmbClient->currentIndex(), 0);
 }
 
+// Notes, as a window first paints, whether a condition held then.
+class FirstPaintSpy : public QObject {
+public:
+    FirstPaintSpy(QWidget& window, std::function<bool()> condition) : condition_(std::move(condition))
+    {
+        window.installEventFilter(this);
+    }
+    bool painted = false;
+    bool heldThen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            heldThen = condition_();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> condition_;
+};
+
 // The start's effects keep their order: the notice file is looked for as the main window is
-// made, the stored options are loaded, copied and stored back when it first shows, not before.
-TEST_F(MainWindowTest, TheStoreIsFirstTouchedWhenTheWindowFirstShows)
+// made, the stored options are loaded, copied and stored back right after its first paint, not
+// before.
+TEST_F(MainWindowTest, TheStoreIsFirstTouchedRightAfterTheWindowFirstPaints)
 {
     WriteStoredOptions("\"edPegasus_Text\"=\"D:\\\\PM\"\r\n");
     const std::string before = ReadFile(StoreFile());
@@ -106,9 +133,38 @@ TEST_F(MainWindowTest, TheStoreIsFirstTouchedWhenTheWindowFirstShows)
     EXPECT_EQ(ReadFile(StoreFile()), before);
     EXPECT_EQ(program->MainWindow()->Settings().PegasusDir, "");
 
+    FirstPaintSpy spy(*program->MainWindow(), [&] { return program->MainWindow()->SettingsLoaded(); });
     program->MainWindow()->show();
+    EXPECT_EQ(ReadFile(StoreFile()), before);
+    EXPECT_EQ(program->MainWindow()->Settings().PegasusDir, "");
+
+    ASSERT_TRUE(RunUntil([&] { return program->MainWindow()->SettingsLoaded(); }));
+    ASSERT_TRUE(spy.painted);
+    EXPECT_FALSE(spy.heldThen) << "the options were loaded before the first paint";
     EXPECT_EQ(program->MainWindow()->Settings().PegasusDir, "D:\\PM");
     EXPECT_EQ(StoredOption("edPegasus_Text"), "D:\\PM");
+    EXPECT_EQ(StoredOption("edEudora_Text"), "C:\\EUDORA");
+}
+
+// What needs the options before the first paint has come loads them first, and a window
+// closed before it still stores them, as every first start does.
+TEST_F(MainWindowTest, OptionsNeededBeforeTheFirstPaintAreLoadedThen)
+{
+    WriteStoredOptions("\"edPegasus_Text\"=\"D:\\\\PM\"\r\n");
+    {
+        auto program = std::make_unique<Program>();
+        ASSERT_TRUE(program->Started());
+        program->MainWindow()->show();
+        program->MainWindow()->edEmail->setText("someone@example.org");
+        program->MainWindow()->btnIgnore->click();
+        EXPECT_TRUE(program->MainWindow()->SettingsLoaded());
+        EXPECT_EQ(program->MainWindow()->Settings().PegasusDir, "D:\\PM");
+    }
+    std::filesystem::remove(StoreFile());
+    auto program = std::make_unique<Program>();
+    ASSERT_TRUE(program->Started());
+    program->MainWindow()->show();
+    program->MainWindow()->close();
     EXPECT_EQ(StoredOption("edEudora_Text"), "C:\\EUDORA");
 }
 
@@ -301,11 +357,15 @@ TEST_F(MainWindowTest, MissingRuleFileShowsErrorAndKeepsCaption)
     const auto& box = boxes_.boxes()[0];
     EXPECT_EQ(box.caption, "Gorvane v1.0");
     EXPECT_EQ(box.icon, MessageIcon::Stop);
-    EXPECT_EQ(box.text, "I think you have selected the wrong directory. I couldn't find filters.pce in it.");
+    EXPECT_EQ(box.text, "I think you have selected the wrong directory. I couldn't find filters.pce in it.\n\n"
+                        "Folder as typed: C:\\EUDORA\n"
+                        "On this computer: " + prefix_.path() + "/drive_c/EUDORA, which does not exist\n"
+                        "Make one filter in Eudora so that it makes its filter file, or choose its folder in Options.");
     EXPECT_EQ(main.Caption(), "Gorvane v1.0");
 }
 
-TEST_F(MainWindowTest, FailureAfterFileFoundLeavesAddingFilter)
+// The caption says "Adding filter..." only while the rule is being added.
+TEST_F(MainWindowTest, FailureAfterFileFoundGivesTheTitleBack)
 {
     WriteFile(PegasusFile(), "old");
     ASSERT_EQ(::chmod(PegasusFile().c_str(), 0444), 0);
@@ -315,8 +375,12 @@ TEST_F(MainWindowTest, FailureAfterFileFoundLeavesAddingFilter)
     main.edEmail->setText("spam@example.org");
     main.btnIgnore->click();
     ASSERT_EQ(boxes_.boxes().size(), 1u);
-    EXPECT_EQ(boxes_.boxes()[0].text, "Cannot create file C:\\PMAIL\\mail\\Winrules.pmq.");
-    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Adding filter...");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Cannot create file C:\\PMAIL\\mail\\Winrules.pmq.\n\n"
+                                      "File as typed: C:\\PMAIL\\mail\\Winrules.pmq\n"
+                                      "On this computer: " + PegasusFile() + "\n"
+                                      "Make the file writable for you (it may be marked read-only, or belong to "
+                                      "another user), then press Reject! again.");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0");
     EXPECT_EQ(ReadFile(PegasusFile()), "old");
 }
 
@@ -366,8 +430,11 @@ TEST_F(MainWindowTest, RuleFileInUseByAnotherProgramIsNamed)
     EXPECT_EQ(boxes_.boxes()[0].caption, "Gorvane v1.0");
     EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Stop);
     EXPECT_EQ(boxes_.boxes()[0].text, "The file C:\\PMAIL\\mail\\Winrules.pmq is in use by another program. Try "
-                                      "again when it is closed.");
-    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Adding filter...");
+                                      "again when it is closed.\n\n"
+                                      "File as typed: C:\\PMAIL\\mail\\Winrules.pmq\n"
+                                      "On this computer: " + PegasusFile() + "\n"
+                                      "Close Pegasus or the program that holds the file.");
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0");
     EXPECT_EQ(ReadFile(PegasusFile()), "old");
 }
 
@@ -567,8 +634,8 @@ TEST_F(MainWindowTest, ThunderbirdFilterGoesToTheAccountOfItsProfile)
     EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Stop);
     EXPECT_EQ(boxes_.boxes()[0].text, "Close Thunderbird first. It writes its filters anew when it ends, and would "
                                       "leave out a filter added while it runs.");
-    // Refused before the folder counts as found: the caption is left as it was.
-    EXPECT_EQ(main.Caption(), "Gorvane v1.0- Done!");
+    // The earlier "Done!" is not this ban's.
+    EXPECT_EQ(main.Caption(), "Gorvane v1.0");
     EXPECT_EQ(ReadFile(account + "/msgFilterRules.dat"), filters);
 }
 
@@ -584,8 +651,10 @@ TEST_F(MainWindowTest, CloseButtonClosesWindow)
 
 namespace {
 
+// A later start's window; a first start's line under the address box is FirstStartTest's.
 TEST_F(MainWindowTest, LayoutAndFocusOrder)
 {
+    WriteStoredOptions("\"edPegasus_Text\"=\"C:\\\\PMAIL\"\r\n");
     auto program = Start();
     gorvane::TfrmMain& main = *program->MainWindow();
     EXPECT_EQ(main.size(), QSize(383, 88));
@@ -619,6 +688,7 @@ TEST_F(MainWindowTest, LayoutAndFocusOrder)
 // label's "&" takes Alt to its box.
 TEST_F(MainWindowTest, AScreenReaderSeesAFrameWithItsTitle)
 {
+    WriteStoredOptions("\"edPegasus_Text\"=\"C:\\\\PMAIL\"\r\n");
     auto program = Start();
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(program->MainWindow());
     ASSERT_NE(window, nullptr);

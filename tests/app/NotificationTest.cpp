@@ -128,6 +128,10 @@ TEST_F(NotificationTest, CaptionsFollowASendToAServerGivenByName)
     EXPECT_EQ(Main().BodyTotal, 5000);
     EXPECT_EQ(Main().BodySent, 5000);
     EXPECT_TRUE(boxes_.boxes().empty());
+    EXPECT_THAT(desktopNotices_,
+                ElementsAre("Sender banned: " + kBanned + " is banned in Pegasus v2.54: the rule is in "
+                            "C:\\PMAIL\\mail\\Winrules.pmq.",
+                            "Notice sent: The notice to " + kBanned + " went out through localhost, port 25."));
 
     const std::string& transcript = server.Transcript();
     EXPECT_THAT(transcript, HasSubstr("MAIL FROM:<me@example.org>\r\n"));
@@ -260,7 +264,7 @@ TEST_F(NotificationTest, EachFailureCodeShowsItsBoxAndLeavesTheCaption)
         SCOPED_TRACE(c.code);
         boxes_.clear();
         const std::size_t captionsBefore = captions_.size();
-        main.SendMail1->OnMailError(main.SendMail1, static_cast<mail::SendMailError>(c.code), "what the sender says");
+        main.SendMail1->OnMailError(main.SendMail1.get(), static_cast<mail::SendMailError>(c.code), "what the sender says");
         EXPECT_EQ(captions_.size(), captionsBefore);
         if (!c.caption) {
             EXPECT_TRUE(boxes_.boxes().empty());
@@ -307,7 +311,7 @@ TEST_F(NotificationTest, AFailedSendShowsItsBoxThenEndsWithDone)
         {"the server resets at once", 7, serving({.sessions = {Opening::Reset}})},
         {"the name is not found", 16,
          [] {
-             ws::SetResolver([](const std::string&) { return ws::HostAnswer{ws::WSAHOST_NOT_FOUND, {}, {}, {}}; });
+             ws::SetResolver([](const std::string&) { return ws::HostAnswer{ws::kWSAHOST_NOT_FOUND, {}, {}, {}}; });
              return std::unique_ptr<ScriptedSmtpServer>();
          },
          "mail.example.org"},
@@ -351,7 +355,12 @@ TEST_F(NotificationTest, AFailedSendShowsItsBoxThenEndsWithDone)
         ASSERT_NE(row, std::end(kErrorBoxes));
         const std::string caption = row->caption;
         EXPECT_EQ(boxes_.boxes()[0].caption, caption);
-        EXPECT_EQ(boxes_.boxes()[0].text, kBoxTexts.at(caption));
+        // The host and port of the notice, and that the rule was written all the same.
+        EXPECT_EQ(boxes_.boxes()[0].text, kBoxTexts.at(caption) + "\n\nThe notice to banned@example.org through " +
+                                              c.server + ", port 25, was not sent. The rule that bans "
+                                              "banned@example.org was written all the same.");
+        EXPECT_EQ(desktopNotices_.back(), "Notice not sent: The notice to banned@example.org through " + c.server +
+                                              ", port 25, was not sent (" + caption + "). The rule was written.");
         EXPECT_THAT(captionsWhileOpen, Not(testing::Contains(kDone)));
         EXPECT_EQ(captions_.back(), kDone);
     }
@@ -453,7 +462,9 @@ TEST_F(NotificationTest, ASendThatMakesNoProgressIsCancelledAndTheNextNoticeGoes
         ASSERT_TRUE(WaitForDone(2));
         ASSERT_EQ(boxes_.boxes().size(), 1u);
         EXPECT_EQ(boxes_.boxes()[0].caption, "Transaction Canceled");
-        EXPECT_EQ(boxes_.boxes()[0].text, "The sending of mail was canceled.");
+        EXPECT_EQ(boxes_.boxes()[0].text, "The sending of mail was canceled.\n\nThe notice to one@example.org through "
+                                          "127.0.0.1, port 25, was not sent. The rule that bans one@example.org was "
+                                          "written all the same.");
         const std::vector<std::string>& transcripts = server.Transcripts();
         ASSERT_EQ(transcripts.size(), 2u);
         EXPECT_EQ(transcripts[0], "");

@@ -9,10 +9,17 @@
 #include "platform/ui/ModalResult.h"
 #include "platform/ui/SingleLineEdit.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/WithoutPermissionOverride.h"
+#include "tests/platform/shell/FakePath.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QTest>
@@ -322,15 +329,11 @@ TEST_F(OptionsDialogTest, BrowsedFolderInAnyScriptIsTakenWhole)
     platform::ui::FolderBrowse::SetDialogFunction(std::move(previous));
 }
 
-TEST_F(OptionsDialogTest, BrowseReplacesTextAndRemembersFolder)
+TEST_F(OptionsDialogTest, BrowseReplacesTextOnlyWithAFolderChosen)
 {
-    std::vector<std::pair<QString, QString>> asked; // title, start
     std::optional<QString> answer = QString("/home/user/pmail");
     auto previous = platform::ui::FolderBrowse::SetDialogFunction(
-        [&](QWidget*, const QString& title, const QString& start) {
-            asked.emplace_back(title, start);
-            return answer;
-        });
+        [&](QWidget*, const QString&, const QString&) { return answer; });
     TfrmOptions options;
     options.edPegasus->button()->click();
     EXPECT_EQ(options.edPegasus->text(), "/home/user/pmail");
@@ -341,10 +344,98 @@ TEST_F(OptionsDialogTest, BrowseReplacesTextAndRemembersFolder)
     options.edNetscape->button()->click();
     EXPECT_EQ(options.edNetscape->text(), "C:\\Program Files\\Netscape\\Users\\MyAccount");
     platform::ui::FolderBrowse::SetDialogFunction(std::move(previous));
+}
 
-    std::vector<std::pair<QString, QString>> expected = {
-        {"Pegasus Directory", ""}, {"Eudora Directory", "/home/user/pmail"}, {"Netscape Directory", "/home/user/pmail"}};
-    EXPECT_EQ(asked, expected);
+// The browser opens in the folder that the box names, on the Wine prefix's drive for a Windows
+// path, or in the nearest folder above it that exists; where nothing of it exists, in the folder
+// chosen last, and before any choice in the home folder.
+TEST_F(OptionsDialogTest, BrowseOpensInTheFolderTheBoxNames)
+{
+    const std::string driveC = prefix_.InDriveC("");
+    for (const char* made : {"PMAIL/mail", "Eudora", "Program Files"})
+        std::filesystem::create_directories(driveC + made);
+    const std::string hostFolder = folder_ / "mail folders/pegasus";
+    std::filesystem::create_directories(hostFolder);
+    const std::string home = folder_ / "home";
+    std::filesystem::create_directories(home);
+
+    std::vector<std::pair<QString, QString>> asked; // title, start
+    std::optional<QString> answer;
+    auto previous = platform::ui::FolderBrowse::SetDialogFunction(
+        [&](QWidget*, const QString& title, const QString& start) {
+            asked.emplace_back(title, start);
+            return answer;
+        });
+    TfrmOptions options;
+    struct Row {
+        platform::ui::ComboEdit* box;
+        std::string text;
+        std::string start;
+    } rows[] = {
+        {options.edPegasus, "C:\\PMAIL", driveC + "PMAIL"},
+        {options.edEudora, "c:\\eudora\\", driveC + "Eudora"},
+        {options.edNetscape, "C:\\Program Files\\Netscape\\Users\\MyAccount", driveC + "Program Files"},
+        {options.edPegasus, "C:\\", driveC.substr(0, driveC.size() - 1)},
+        {options.edPegasus, hostFolder, hostFolder},
+        {options.edPegasus, hostFolder + "/not yet", hostFolder},
+        {options.edPegasus, "Q:\\PMAIL", home},
+        {options.edThunderbird, "", home},
+    };
+    for (const Row& row : rows) {
+        asked.clear();
+        row.box->setText(QString::fromStdString(row.text));
+        row.box->button()->click();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].second.toStdString(), row.start) << row.text;
+    }
+    EXPECT_EQ(asked[0].first, "Thunderbird Account Folder");
+
+    answer = QString::fromStdString(hostFolder);
+    options.edEudora->button()->click();
+    answer = std::nullopt;
+    options.edEudora->setText("Q:\\EUDORA");
+    asked.clear();
+    options.edEudora->button()->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].second.toStdString(), hostFolder) << "the folder chosen last";
+    platform::ui::FolderBrowse::SetDialogFunction(std::move(previous));
+}
+
+// The real browser: it opens in the box's folder with nothing filled in, so that choosing at once
+// takes that folder, and it lists hidden folders (a Wine prefix is one).
+TEST_F(OptionsDialogTest, TheBrowserListsHiddenFoldersAndFillsInNoName)
+{
+    const std::string pmail = prefix_.InDriveC("PMAIL");
+    for (const char* made : {"/mail", "/.hidden"})
+        std::filesystem::create_directories(pmail + made);
+    TfrmOptions options;
+    QStringList listed;
+    QString named = "<not seen>";
+    QTimer::singleShot(0, &options, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (model && nameBox) {
+            named = nameBox->text();
+            const QString folder = dialog->directory().absolutePath();
+            bool loaded = false;
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog,
+                             [&](const QString& path) { loaded = loaded || path == folder; });
+            const QModelIndex root = model->index(folder);
+            // Once its listing is whole; a folder already listed before the connection is too.
+            testsupport::RunUntil([&] { return loaded || model->rowCount(root) == 2; });
+            for (int row = 0; row < model->rowCount(root); ++row)
+                listed << model->fileName(model->index(row, 0, root));
+        }
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    options.edPegasus->button()->click();
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({".hidden", "mail"}));
+    EXPECT_EQ(named, "");
+    EXPECT_EQ(options.edPegasus->text().toStdString(), pmail);
 }
 
 // The account folders of Thunderbird's default profile are offered under the box, the first of
@@ -534,6 +625,56 @@ TEST_F(OptionsDialogTest, EditOfMissingFileSaysSo)
     EXPECT_EQ(boxes_.boxes()[0].text, "Error opening " + NotificationFile());
     for (const ProcessRequest& request : desktop->started)
         EXPECT_TRUE(request.waitForOutput) << request.program;
+}
+
+// The desktop's opener starts and then fails (xdg-open ends with 4 when text/plain belongs to
+// an editor that needs a terminal): the desktop's text editor opens the file in its place, and
+// when there is none either, the box says so.
+TEST_F(OptionsDialogTest, AnOpenerThatFailsOnceStartedGivesWayToTheTextEditorThenToTheBox)
+{
+    testsupport::FakeDesktop desktop;
+    desktop.SetFileType(NotificationFile(), "text/plain");
+    desktop.SetDefault("text/plain", "vim.desktop");
+    desktop.MakeEndWith("xdg-open", 4);
+    shelltest::FakePath path;
+    const std::string editor = path.Add("mousepad");
+    TfrmOptions options;
+    options.cbNotify->setChecked(true);
+    options.btnEdit->click();
+    EXPECT_TRUE(boxes_.boxes().empty());
+    ASSERT_EQ(desktop.detached().size(), 2u);
+    EXPECT_EQ(desktop.detached()[0].program, "xdg-open");
+    EXPECT_EQ(desktop.detached()[1].program, editor);
+    EXPECT_EQ(desktop.detached()[1].arguments, std::vector<std::string>{NotificationFile()});
+
+    // No editor, and xdg-open, the last resort, fails the same way.
+    std::filesystem::remove(editor);
+    const std::string opener = path.Add("xdg-open");
+    desktop.MakeEndWith(opener, 4);
+    options.btnEdit->click();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Information");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Error opening " + NotificationFile());
+}
+
+// Without an editor of the desktop's, the user's own runs in a terminal.
+TEST_F(OptionsDialogTest, TheUsersTerminalEditorOpensTheFileWhenTheDesktopHasNone)
+{
+    testsupport::FakeDesktop desktop;
+    desktop.SetFileType(NotificationFile(), "text/plain");
+    desktop.SetDefault("text/plain", "vim.desktop");
+    desktop.MakeEndWith("xdg-open", 4);
+    shelltest::FakePath path;
+    const std::string terminal = path.Add("x-terminal-emulator");
+    testsupport::ScopedEnvironment visual("VISUAL", "vim -p");
+    TfrmOptions options;
+    options.cbNotify->setChecked(true);
+    options.btnEdit->click();
+    EXPECT_TRUE(boxes_.boxes().empty());
+    ASSERT_EQ(desktop.detached().size(), 2u);
+    EXPECT_EQ(desktop.detached()[1].program, terminal);
+    EXPECT_EQ(desktop.detached()[1].arguments,
+              (std::vector<std::string>{"-e", "vim", "-p", NotificationFile()}));
 }
 
 } // namespace

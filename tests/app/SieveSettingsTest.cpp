@@ -40,7 +40,7 @@ protected:
         EXPECT_TRUE(program_->Started());
         program_->Options()->SetPasswordKeeper(std::make_unique<gorvane::options::PasswordKeeper>(
             std::make_unique<testsupport::MemoryKeyring>(&keyring_), nullptr));
-        program_->MainWindow()->show();
+        ShowUntilSettingsLoaded(*program_);
         return *program_;
     }
 
@@ -181,7 +181,10 @@ TEST_F(SieveSettingsTest, AServerThatCannotBeReachedShowsItsBoxAndSendsNoNotice)
     ASSERT_TRUE(testsupport::RunUntil([&] { return Main().PendingSieveBans() == 0; }));
     ASSERT_EQ(boxes_.boxes().size(), 1u);
     EXPECT_EQ(boxes_.boxes()[0].caption, "Sieve Connection Error");
-    EXPECT_THAT(boxes_.boxes()[0].text, HasSubstr("Gorvane could not reach the Sieve service of your mail server."));
+    EXPECT_THAT(boxes_.boxes()[0].text, testing::StartsWith("Gorvane could not reach the Sieve service of your mail "
+                                                            "server. Check the server and port in Options, Sieve..."));
+    EXPECT_THAT(boxes_.boxes()[0].text, testing::EndsWith("\n\nThe Sieve service asked was 127.0.0.1, port 1; "
+                                                          "spam@example.org was not added to your filter."));
     EXPECT_EQ(Main().Caption(), "Gorvane v1.0");
     EXPECT_FALSE(Main().SendMail1->Busy);
 }

@@ -347,7 +347,11 @@ TEST_F(CertificateTrustTest, NotTrustedNothingIsStoredOrSent)
     ASSERT_EQ(boxes_.boxes().size(), 2u);
     EXPECT_EQ(boxes_.boxes()[1].caption, "Certificate Not Trusted Error");
     EXPECT_EQ(boxes_.boxes()[1].text, "The mail server's certificate is not trusted, so nothing was sent to it.\n\n"
-                                      "unable to get local issuer certificate");
+                                      "unable to get local issuer certificate\n\n"
+                                      "The notice to banned@example.org through localhost, port " +
+                                          std::to_string(server_.Port()) +
+                                          ", was not sent. The rule that bans banned@example.org was written all the "
+                                          "same.");
     EXPECT_EQ(TrustedValue(), "<missing>");
     EXPECT_FALSE(testsupport::PathExists(store_ + "/message-1.json"));
 }

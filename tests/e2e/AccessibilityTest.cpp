@@ -129,9 +129,10 @@ TEST(Accessibility, EveryControlHasARoleAndANameAndTabReachesLinksAndBrowseButto
         }
     }
 
-    // The main window's own order, from the address box on ("Reject!" is disabled at start).
+    // The main window's own order, from the address box on ("Reject!" is disabled at start); the
+    // client box is named by its choice, Thunderbird, the one client that the first start found.
     EXPECT_EQ(Names(ControlsFrom(report["main"].toObject()["tab"])),
-              (std::vector<std::string>{"Bans...", "About...", "Close", "Pegasus v2.54", "Options...", "Email Address:"}));
+              (std::vector<std::string>{"Bans...", "About...", "Close", "Thunderbird", "Options...", "Email Address:"}));
 
     // From the Pegasus box, which has the focus when the dialog opens: each browse button right
     // after its box; the notification's controls are disabled while it is off, "Sieve..." is not.

@@ -163,6 +163,7 @@ TEST_F(AnyScriptTest, NamesAndFoldersSurviveTheWholeWay)
             ASSERT_TRUE(second.Started());
             gorvane::TfrmMain& main = *second.MainWindow();
             main.show();
+            ASSERT_TRUE(testsupport::RunUntil([&main] { return main.SettingsLoaded(); }));
             EXPECT_EQ(second.Options()->edName->text().toStdString(), name);
             EXPECT_EQ(second.Options()->edPegasus->text().toStdString(), folderText);
             EXPECT_EQ(main.Settings().SenderName, name);

@@ -115,8 +115,8 @@ protected:
         client.setPassword(password);
         std::vector<std::string> errors;
         bool done = false;
-        client.OnError = [&](QObject*, mail::sieve::SieveError, const std::string& text) { errors.push_back(text); };
-        client.OnDone = [&](QObject*) { done = true; };
+        client.OnError = [&](platform::component::TComponent*, mail::sieve::SieveError, const std::string& text) { errors.push_back(text); };
+        client.OnDone = [&](platform::component::TComponent*) { done = true; };
         start(client);
         ASSERT_TRUE(testsupport::RunUntil([&] { return done; }, kSessionLimit)) << server_->Log();
         ASSERT_THAT(errors, IsEmpty());

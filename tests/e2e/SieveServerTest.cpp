@@ -144,14 +144,14 @@ protected:
         client.setTimeoutReply(60);
         Outcome outcome;
         bool done = false;
-        client.OnError = [&](QObject*, SieveError error, const std::string& text) {
+        client.OnError = [&](platform::component::TComponent*, SieveError error, const std::string& text) {
             outcome.errors.push_back(std::to_string(static_cast<int>(error)) + " " + text);
         };
-        client.OnInfo = [&](QObject*, SieveInfo info, const std::string& text) {
+        client.OnInfo = [&](platform::component::TComponent*, SieveInfo info, const std::string& text) {
             if (info != SieveInfo::Sending)
                 outcome.infos.push_back(std::to_string(static_cast<int>(info)) + " " + text);
         };
-        client.OnDone = [&](QObject*) {
+        client.OnDone = [&](platform::component::TComponent*) {
             outcome.banned = client.Banned();
             done = true;
         };
@@ -335,7 +335,7 @@ protected:
         ASSERT_TRUE(program_->Started());
         program_->Options()->SetPasswordKeeper(std::make_unique<gorvane::options::PasswordKeeper>(
             std::make_unique<testsupport::MemoryKeyring>(&keyring_), nullptr));
-        Main().show();
+        ShowUntilSettingsLoaded(*program_);
     }
 
     gorvane::TfrmMain& Main() { return *program_->MainWindow(); }

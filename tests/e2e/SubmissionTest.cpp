@@ -132,14 +132,14 @@ protected:
         testsupport::ScopedEnvironment trustFolder("SSL_CERT_DIR", folder_->path());
         mail::SendMail sender;
         std::vector<std::string> events;
-        sender.OnMailInfo = [&events](QObject*, mail::SendMailInfo info, const std::string& text) {
+        sender.OnMailInfo = [&events](platform::component::TComponent*, mail::SendMailInfo info, const std::string& text) {
             events.push_back("info " + std::to_string(info) + " " + text);
         };
-        sender.OnMailError = [&events](QObject*, mail::SendMailError error, const std::string& text) {
+        sender.OnMailError = [&events](platform::component::TComponent*, mail::SendMailError error, const std::string& text) {
             events.push_back("error " + std::to_string(error) + " " + text);
         };
         bool done = false;
-        sender.OnDone = [&events, &done](QObject*) {
+        sender.OnDone = [&events, &done](platform::component::TComponent*) {
             events.push_back("done");
             done = true;
         };

@@ -65,7 +65,7 @@ TEST_F(DialogueTest, AServerThatAnswersQuitButKeepsTheLineOpenIsLeftAtOnce)
     EXPECT_THAT(tail, ElementsAre("info 1 250 queued", "info 4 ", "info 1 221-closing", "info 1 221 bye", "info 3 ",
                                   "done"));
     EXPECT_EQ(mail.done, 1);
-    EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+    EXPECT_EQ(mail.Socket, platform::winsock::kINVALID_SOCKET);
     EXPECT_FALSE(mail.Busy);
 }
 
@@ -238,7 +238,7 @@ TEST_F(DialogueTest, NoRecipientAtAllEndsTheSendBeforeAnyConnection)
     mail.setTO_Address("");
     mail.setListTo({"|a name but no mailbox"});
     mail.setAction(TMailAction::Send_Mail);
-    EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+    EXPECT_EQ(mail.Socket, platform::winsock::kINVALID_SOCKET);
     ASSERT_TRUE(WaitForDone());
     EXPECT_THAT(mail.events, ElementsAre("error 18 Mail Destination Error", "done"));
     EXPECT_TRUE(mail.ListTo().empty());
@@ -349,7 +349,7 @@ TEST_P(QuitFateTest, WhateverBecomesOfQuitASendWhoseMessageWasTakenSucceeds)
     EXPECT_EQ(mail.done, 1);
     EXPECT_THAT(mail.events, Contains("info 4 "));
     EXPECT_THAT(mail.events, Not(Contains(StartsWith("error"))));
-    EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+    EXPECT_EQ(mail.Socket, platform::winsock::kINVALID_SOCKET);
     EXPECT_FALSE(mail.Busy);
     EXPECT_FALSE(mail.Cancelled);
 }
@@ -508,7 +508,7 @@ TEST_F(DialogueTest, LineEndsInTheSenderNeverReachTheWire)
 {
     mail.setFROM_Address("me@example.org>\r\nRCPT TO:<victim@example.org");
     mail.setAction(TMailAction::Send_Mail);
-    EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+    EXPECT_EQ(mail.Socket, platform::winsock::kINVALID_SOCKET);
     ASSERT_TRUE(WaitForDone());
     EXPECT_THAT(mail.events, ElementsAre("error 18 Invalid sender mailbox: me@example.org>\r\nRCPT TO:<victim@example.org",
                                          "done"));
@@ -521,7 +521,7 @@ TEST_F(DialogueTest, CancellingWhileWaitingForAReplyClosesAtOnceWithoutAnError)
     Reply("220 ready\r\n");
     ClientLine();
     mail.setAction(TMailAction::Cancel_SendMail);
-    EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+    EXPECT_EQ(mail.Socket, platform::winsock::kINVALID_SOCKET);
     Reply("250 hello\r\n"); // too late: never read
     ASSERT_TRUE(WaitForDone());
     EXPECT_TRUE(ClientClosed());

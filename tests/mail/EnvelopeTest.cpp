@@ -72,7 +72,7 @@ TEST(EnvelopeTest, NoTextThatIsNoMailboxReachesTheServer)
             Address(mail, server.Port());
             role.give(mail, text);
             mail.setAction(TMailAction::Send_Mail);
-            EXPECT_EQ(mail.Socket, platform::winsock::INVALID_SOCKET);
+            EXPECT_EQ(mail.Socket, platform::winsock::kINVALID_SOCKET);
             ASSERT_TRUE(testsupport::RunUntil([&] { return mail.done == 1; }));
             EXPECT_THAT(mail.events, ElementsAre("error 18 " + std::string(role.refusal) + text, "done"));
             EXPECT_THAT(mail.sending, testing::IsEmpty());
@@ -180,7 +180,7 @@ TEST(EnvelopeTest, AListChangedDuringTheSendIsCheckedAsEachEntryGoesOut)
     Address(mail, server.Port());
     mail.setListcc({"second@example.org"});
     const auto record = mail.OnMailInfo;
-    mail.OnMailInfo = [&](QObject* sender, SendMailInfo info, const std::string& text) {
+    mail.OnMailInfo = [&](platform::component::TComponent* sender, SendMailInfo info, const std::string& text) {
         record(sender, info, text);
         if (info == Info_Recipient && text == "rcpt@example.org")
             mail.setListcc({"x@example.org> NOTIFY=SUCCESS"});

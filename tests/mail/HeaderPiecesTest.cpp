@@ -2,7 +2,7 @@
 #include "mail/Inetmail/HeaderStamps.h"
 #include "mail/Inetmail/Recipient.h"
 
-#include <QTimeZone>
+#include "platform/system/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -36,23 +36,37 @@ TEST(Recipient, AnEntryIsAMailboxWithAnOptionalName)
     }
 }
 
-TEST(HeaderStamps, TheDateIsWrittenWithItsOffset)
+TEST(HeaderStamps, TheDateIsTheLocalTimeWithItsOffset)
 {
     struct Row {
-        QDateTime time;
+        platform::system::WallTime time; // UTC milliseconds, and the zone's offset
         std::string text;
     };
-    const QDate date(2026, 12, 22);
     const Row rows[] = {
-        {QDateTime(date, QTime(3, 4, 5), QTimeZone(3600)), "Tue, 22 Dec 2026 03:04:05 +0100"},
-        {QDateTime(QDate(2027, 1, 3), QTime(23, 59, 0), QTimeZone(-(4 * 3600 + 30 * 60))),
-         "Sun, 3 Jan 2027 23:59:00 -0430"},
-        {QDateTime(QDate(2026, 7, 6), QTime(0, 0, 0), QTimeZone::utc()), "Mon, 6 Jul 2026 00:00:00 +0000"},
-        {QDateTime(QDate(2026, 3, 1), QTime(12, 0, 0), QTimeZone(13 * 3600 + 45 * 60)),
-         "Sun, 1 Mar 2026 12:00:00 +1345"},
+        {{1'797'905'045'000, 3600}, "Tue, 22 Dec 2026 03:04:05 +0100"},
+        {{1'799'036'940'999, -(4 * 3600 + 30 * 60)}, "Sun, 3 Jan 2027 23:59:00 -0430"},
+        {{1'783'296'000'000, 0}, "Mon, 6 Jul 2026 00:00:00 +0000"},
+        {{1'772'316'900'000, 13 * 3600 + 45 * 60}, "Sun, 1 Mar 2026 12:00:00 +1345"},
+        // The offset moves the day, the month and the year across their ends.
+        {{1'830'297'600'000, -3600}, "Fri, 31 Dec 2027 23:00:00 -0100"},
+        {{1'709'164'800'000, 0}, "Thu, 29 Feb 2024 00:00:00 +0000"},
+        {{951'782'400'000, 0}, "Tue, 29 Feb 2000 00:00:00 +0000"},
+        {{4'107'542'399'000, 0}, "Sun, 28 Feb 2100 23:59:59 +0000"},
+        {{4'107'542'400'000, 0}, "Mon, 1 Mar 2100 00:00:00 +0000"},
+        {{-1'000, 0}, "Wed, 31 Dec 1969 23:59:59 +0000"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(FormatDateTime(row.time), row.text);
+}
+
+TEST(HeaderStamps, TheDateOfAMessageWrittenNowIsTheWallClocks)
+{
+    const auto previous = platform::system::SetWallClockFunction(
+        [] { return platform::system::WallTime{1'797'905'045'000, 3600}; });
+    const std::string date = DateNow();
+    platform::system::SetWallClockFunction(previous);
+
+    EXPECT_EQ(date, "Tue, 22 Dec 2026 03:04:05 +0100");
 }
 
 TEST(HeaderStamps, TheDomainOfAMailboxMustBeADotAtom)

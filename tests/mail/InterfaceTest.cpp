@@ -100,12 +100,12 @@ TEST(SendMailDone, OnlyTheComponentsOwnMessageEndsASend)
 {
     RecordingSendMail mail;
     mail.Busy = true;
-    platform::messages::PostMessage(mail.WindowHandle, SendMail::WM_MAILDONE + 1, 0, 0);
-    platform::messages::PostMessage(mail.WindowHandle, SendMail::WM_MAILDONE + 100, 0, 0);
+    platform::messages::PostWindowMessage(mail.WindowHandle, SendMail::WM_MAILDONE + 1, 0, 0);
+    platform::messages::PostWindowMessage(mail.WindowHandle, SendMail::WM_MAILDONE + 100, 0, 0);
     testsupport::RunFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(mail.Busy);
     EXPECT_EQ(mail.done, 0);
-    platform::messages::PostMessage(mail.WindowHandle, SendMail::WM_MAILDONE, 0, 0);
+    platform::messages::PostWindowMessage(mail.WindowHandle, SendMail::WM_MAILDONE, 0, 0);
     ASSERT_TRUE(testsupport::RunUntil([&] { return mail.done == 1; }));
     EXPECT_FALSE(mail.Busy);
 }
@@ -123,7 +123,7 @@ TEST_F(StartTest, ASecondSendWhileBusyIsRefusedAndANewOneIsAcceptedFromOnDone)
     // A failure ends the first send; its OnDone starts the next one at once.
     bool again = false;
     const auto record = mail.OnDone;
-    mail.OnDone = [&](QObject* sender) {
+    mail.OnDone = [&](platform::component::TComponent* sender) {
         record(sender);
         if (!std::exchange(again, true)) {
             mail.setTO_Address("again@example.org");
@@ -170,7 +170,7 @@ TEST(SendMailStart, FailuresBeforeTheDialogueAreReportedAndEndTheSend)
         {"name not found",
          [](RecordingSendMail& mail) {
              mail.setSMTP_Server("no-such-host.invalid");
-             ws::SetResolver([](const std::string&) { return ws::HostAnswer{ws::WSAHOST_NOT_FOUND, {}, {}, {}}; });
+             ws::SetResolver([](const std::string&) { return ws::HostAnswer{ws::kWSAHOST_NOT_FOUND, {}, {}, {}}; });
          },
          {"info 15 no-such-host.invalid", "error 16 Address resolution error", "done"}},
         {"name too long for a look-up",

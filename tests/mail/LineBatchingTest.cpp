@@ -76,7 +76,7 @@ TEST_F(LineBatchingTest, WireAndEventsAreThoseOfALineByLineSendWithHandlersOrWit
 {
     // Every line shown, each followed by its progress.
     std::vector<std::string> log;
-    mail.OnMailInfo = [&](QObject*, SendMailInfo info, const std::string& text) {
+    mail.OnMailInfo = [&](platform::component::TComponent*, SendMailInfo info, const std::string& text) {
         if (info == Info_Sending)
             log.push_back("> " + text);
         else if (info == Info_AttachmentProgress)
@@ -135,7 +135,7 @@ public:
 TEST_F(LineBatchingTest, RunsOfLineEventsAreTheEventsOfALineByLineSend)
 {
     EventLog single;
-    mail.OnMailInfo = [&](QObject*, SendMailInfo info, const std::string& text) { single.Add(info, text); };
+    mail.OnMailInfo = [&](platform::component::TComponent*, SendMailInfo info, const std::string& text) { single.Add(info, text); };
     RunToData();
     const std::string singleWire = SendAndTakeMessage();
 
@@ -144,12 +144,12 @@ TEST_F(LineBatchingTest, RunsOfLineEventsAreTheEventsOfALineByLineSend)
     const msg::HWND window = msg::AllocateHWnd([&](msg::Message&) { runs.entries.push_back(kPump); });
     std::size_t runCount = 0;
     std::size_t splitRuns = 0;
-    mail.OnMailInfo = [&](QObject*, SendMailInfo info, const std::string& text) { runs.Add(info, text); };
-    mail.OnMailInfoLines = [&](QObject*, const EncodedLineEvents& run) {
+    mail.OnMailInfo = [&](platform::component::TComponent*, SendMailInfo info, const std::string& text) { runs.Add(info, text); };
+    mail.OnMailInfoLines = [&](platform::component::TComponent*, const EncodedLineEvents& run) {
         ++runCount;
         splitRuns += run.fromProgress ? 1 : 0;
         ForEachLineEvent(run, [&](SendMailInfo info, const std::string& text) { runs.Add(info, text); });
-        msg::PostMessage(window, msg::WM_USER, 0, 0);
+        msg::PostWindowMessage(window, msg::kUserMessage, 0, 0);
     };
     mail.done = 0;
     RunToData();
@@ -193,7 +193,7 @@ TEST_P(LineBatchingRunCancelTest, SendsNoneOfTheRunsLines)
     std::size_t firstOfRun = 0;
     bool cancelled = false;
     mail.OnMailInfo = nullptr;
-    mail.OnMailInfoLines = [&](QObject*, const EncodedLineEvents& run) {
+    mail.OnMailInfoLines = [&](platform::component::TComponent*, const EncodedLineEvents& run) {
         // The run's first line is the one whose progress comes first when its Info_Sending
         // came in the run before.
         const auto line = static_cast<std::size_t>(run.progress / 57 - 1);
@@ -237,11 +237,11 @@ TEST_P(LineBatchingCancelTest, SendsEveryLineBeforeTheCancelAndNothingAfter)
     const CancelCase row = GetParam();
     const msg::HWND canceller =
         msg::AllocateHWnd([&](msg::Message&) { mail.setAction(TMailAction::Cancel_SendMail); });
-    mail.OnMailInfo = [&](QObject*, SendMailInfo info, const std::string& text) {
+    mail.OnMailInfo = [&](platform::component::TComponent*, SendMailInfo info, const std::string& text) {
         if (info != Info_Sending || text != lines[row.line])
             return;
         if (row.posted)
-            msg::PostMessage(canceller, msg::WM_USER, 0, 0);
+            msg::PostWindowMessage(canceller, msg::kUserMessage, 0, 0);
         else
             mail.setAction(TMailAction::Cancel_SendMail);
     };

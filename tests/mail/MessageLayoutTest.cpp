@@ -237,7 +237,7 @@ TEST_F(MessageLayoutTest, WithoutBodyTheFirstAttachmentFollowsTheHeader)
 TEST_F(MessageLayoutTest, FeedTextComesBeforeTheBodyExactlyAsGiven)
 {
     int calls = 0;
-    mail.OnFeedData = [&](QObject*, std::string& data) {
+    mail.OnFeedData = [&](platform::component::TComponent*, std::string& data) {
         EXPECT_TRUE(data.empty());
         if (++calls <= 2)
             data = "feed " + std::to_string(calls) + "\r\n";
@@ -262,7 +262,7 @@ TEST_F(MessageLayoutTest, ABodyLineIsOneLineOnTheWireWhateverLineEndsItHolds)
 TEST_F(MessageLayoutTest, FeedTextWithoutAFinalLineEndStillEndsTheData)
 {
     bool given = false;
-    mail.OnFeedData = [&](QObject*, std::string& data) {
+    mail.OnFeedData = [&](platform::component::TComponent*, std::string& data) {
         if (!std::exchange(given, true))
             data = "no line end\n.";
     };
@@ -325,10 +325,10 @@ TEST_F(MessageLayoutTest, CancellingDuringTheBodySendsNoFurtherBlockAndNoEnd)
         [&](platform::messages::Message&) { mail.setAction(TMailAction::Cancel_SendMail); });
     mail.setMailText(TStrings(100, std::string(98, 'm'))); // five blocks
     const auto record = mail.OnMailInfo;
-    mail.OnMailInfo = [&](QObject* sender, SendMailInfo info, const std::string& text) {
+    mail.OnMailInfo = [&](platform::component::TComponent* sender, SendMailInfo info, const std::string& text) {
         record(sender, info, text);
         if (info == Info_BodyProgress && text == "2048")
-            platform::messages::PostMessage(canceller, platform::messages::WM_USER, 0, 0);
+            platform::messages::PostWindowMessage(canceller, platform::messages::kUserMessage, 0, 0);
     };
     RunToData();
     Reply("354 go\r\n");
@@ -350,7 +350,7 @@ TEST_F(MessageLayoutTest, AServerClosingDuringTheBodyEndsTheSendOnceAndStopsTheW
     // Far more than the socket buffers hold, so the writer is still at work when the close comes.
     mail.setMailText(TStrings(40000, std::string(98, 'm')));
     const auto record = mail.OnMailInfo;
-    mail.OnMailInfo = [&](QObject* sender, SendMailInfo info, const std::string& text) {
+    mail.OnMailInfo = [&](platform::component::TComponent* sender, SendMailInfo info, const std::string& text) {
         record(sender, info, text);
         if (info == Info_BodyProgress && text == "2048")
             testsupport::ShutdownWriting(peer);

@@ -87,7 +87,7 @@ TEST_F(ReplyDeadlineTest, TimeSpentInTheApplicationsHandlersIsNotTheServers)
 {
     mail.setTimeoutReply(kLimitSeconds);
     const TSendMailInfoEvent record = mail.OnMailInfo;
-    mail.OnMailInfo = [&](QObject* sender, SendMailInfo info, const std::string& text) {
+    mail.OnMailInfo = [&](platform::component::TComponent* sender, SendMailInfo info, const std::string& text) {
         record(sender, info, text);
         // As a message box would, shown from the handler: its own loop runs meanwhile.
         if (info == Info_Reply && text == "220 ready")

@@ -40,16 +40,16 @@ void SievePeerTest::SetUp()
     client.setUserName("user");
     client.setPassword("secret");
     client.setTrustedFingerprint(certificates_->Fingerprint("server"));
-    client.OnInfo = [this](QObject*, SieveInfo info, const std::string& text) {
+    client.OnInfo = [this](platform::component::TComponent*, SieveInfo info, const std::string& text) {
         if (info == SieveInfo::Sending)
             sent.push_back(text);
         else
             events.push_back("info " + std::to_string(static_cast<int>(info)) + " " + text);
     };
-    client.OnError = [this](QObject*, SieveError error, const std::string& text) {
+    client.OnError = [this](platform::component::TComponent*, SieveError error, const std::string& text) {
         events.push_back("error " + std::to_string(static_cast<int>(error)) + " " + text);
     };
-    client.OnDone = [this](QObject*) {
+    client.OnDone = [this](platform::component::TComponent*) {
         events.push_back("done");
         ++done;
     };

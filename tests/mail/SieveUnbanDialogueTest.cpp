@@ -24,7 +24,7 @@ protected:
     {
         SievePeerTest::SetUp();
         // What the application reads once a session has ended.
-        client.OnDone = [this, recorded = client.OnDone](QObject* sender) {
+        client.OnDone = [this, recorded = client.OnDone](platform::component::TComponent* sender) {
             actions.push_back(client.CurrentAction());
             banned = client.Banned();
             recorded(sender);

@@ -2,24 +2,25 @@
 
 #include "tests/support/EventLoop.h"
 
+#include <QString>
 #include <QSysInfo>
 
 namespace mail {
 
 RecordingSendMail::RecordingSendMail()
 {
-    OnMailInfo = [this](QObject* sender, SendMailInfo info, const std::string& text) {
+    OnMailInfo = [this](platform::component::TComponent* sender, SendMailInfo info, const std::string& text) {
         EXPECT_EQ(sender, this);
         if (info == Info_Sending)
             sending.push_back(text);
         else
             events.push_back("info " + std::to_string(info) + " " + text);
     };
-    OnMailError = [this](QObject* sender, SendMailError error, const std::string& text) {
+    OnMailError = [this](platform::component::TComponent* sender, SendMailError error, const std::string& text) {
         EXPECT_EQ(sender, this);
         events.push_back("error " + std::to_string(error) + " " + text);
     };
-    OnDone = [this](QObject* sender) {
+    OnDone = [this](platform::component::TComponent* sender) {
         EXPECT_EQ(sender, this);
         events.push_back("done");
         ++done;

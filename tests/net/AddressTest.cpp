@@ -26,7 +26,7 @@ TEST_F(SocketTest, AddressAndPortAreStoredInNetworkOrder)
     EXPECT_EQ(Bytes(&socket.PeerAddress.sin_port, 2), "0,25");
     EXPECT_EQ(socket.PeerAddress.sin_family, 2);
     EXPECT_EQ(socket.GetAddress(), "127.1.2.3");
-    EXPECT_EQ(socket.Socket, platform::winsock::INVALID_SOCKET) << "no connection is made";
+    EXPECT_EQ(socket.Socket, platform::winsock::kINVALID_SOCKET) << "no connection is made";
 }
 
 TEST_F(SocketTest, AddressTextThatIsNoAddressMakesTheConnectFail)
@@ -42,7 +42,7 @@ TEST_F(SocketTest, AddressTextThatIsNoAddressMakesTheConnectFail)
         socket.SetPort(25);
         EXPECT_EQ(socket.GetAddress(), "255.255.255.255");
         socket.Connect();
-        EXPECT_EQ(socket.LastError, platform::winsock::WSAEADDRNOTAVAIL);
+        EXPECT_EQ(socket.LastError, platform::winsock::kWSAEADDRNOTAVAIL);
         socket.Close();
     }
 }

@@ -16,7 +16,7 @@
 namespace net {
 namespace {
 
-using platform::winsock::INVALID_SOCKET;
+using platform::winsock::kINVALID_SOCKET;
 using testing::ElementsAre;
 using testsupport::LoopbackListener;
 
@@ -50,7 +50,7 @@ TEST_F(SocketTest, RefusedConnectIsReportedByTheConnectNotification)
     EXPECT_THAT(socket.events, ElementsAre("connect 10061"));
     EXPECT_TRUE(socket.Connected) << "set by the notification whatever its error";
     socket.Close();
-    EXPECT_EQ(socket.Socket, INVALID_SOCKET);
+    EXPECT_EQ(socket.Socket, kINVALID_SOCKET);
     EXPECT_FALSE(socket.Connected);
 }
 
@@ -79,7 +79,7 @@ TEST_F(SocketTest, DataThenOrderlyClose)
     LoopbackListener listener;
     const int peer = ConnectToPeer(listener);
     std::string received;
-    socket.OnRead = [&](QObject*) {
+    socket.OnRead = [&](platform::component::TComponent*) {
         socket.events.push_back("read");
         received += ReceiveAll(socket);
     };
@@ -97,7 +97,7 @@ TEST_F(SocketTest, DataThenOrderlyClose)
     testsupport::CloseDescriptor(peer);
     ASSERT_TRUE(WaitForEvents(4));
     EXPECT_THAT(socket.events, ElementsAre("connect 0", "write 0", "read", "close 0"));
-    EXPECT_EQ(socket.Socket, INVALID_SOCKET);
+    EXPECT_EQ(socket.Socket, kINVALID_SOCKET);
     EXPECT_FALSE(socket.Connected);
 }
 
@@ -108,21 +108,21 @@ TEST_F(SocketTest, ResetByThePeer)
     testsupport::CloseWithReset(peer);
     ASSERT_TRUE(WaitForEvents(3));
     EXPECT_EQ(socket.events.back(), "close 10054");
-    EXPECT_EQ(socket.Socket, INVALID_SOCKET);
+    EXPECT_EQ(socket.Socket, kINVALID_SOCKET);
 }
 
 TEST_F(SocketTest, CloseInsideOnCloseClosesOnce)
 {
     LoopbackListener listener;
     const int peer = ConnectToPeer(listener);
-    socket.OnClose = [&](QObject*) {
+    socket.OnClose = [&](platform::component::TComponent*) {
         socket.events.push_back("close");
         Winsock().WSASetLastError(0);
         socket.Close();
     };
     testsupport::CloseDescriptor(peer);
     ASSERT_TRUE(WaitForEvents(3));
-    EXPECT_EQ(socket.Socket, INVALID_SOCKET);
+    EXPECT_EQ(socket.Socket, kINVALID_SOCKET);
     EXPECT_FALSE(socket.Connected);
     EXPECT_EQ(Winsock().WSAGetLastError(), 0) << "a second close would have met a closed handle (10038)";
 }
@@ -156,7 +156,7 @@ TEST_F(SocketTest, ReceiveAfterAnOrderlyCloseIsNoError)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(ended);
-    EXPECT_NE(socket.Socket, INVALID_SOCKET) << "the component learns of the close from its notification only";
+    EXPECT_NE(socket.Socket, kINVALID_SOCKET) << "the component learns of the close from its notification only";
     ASSERT_TRUE(WaitForEvents(3));
     EXPECT_EQ(socket.events.back(), "close 0");
 }
@@ -179,7 +179,7 @@ TEST_F(SocketTest, CloseLeavesNothingBehind)
     ConnectTo(listener.Port());
     EXPECT_NE(socket.TimerId, 0u);
     socket.Close();
-    EXPECT_EQ(socket.Socket, INVALID_SOCKET);
+    EXPECT_EQ(socket.Socket, kINVALID_SOCKET);
     EXPECT_EQ(socket.TimerId, 0u);
     EXPECT_EQ(socket.LookupHandle, 0u);
     EXPECT_FALSE(socket.Connected);

@@ -55,7 +55,7 @@ TEST_F(SocketTest, NameLongerThanTheBufferIsRefusedBeforeAnyLookup)
     const std::string fits(63, 'a');
     const std::string tooLong(64, 'a');
     socket.LookupHost(tooLong);
-    EXPECT_EQ(socket.LastError, platform::winsock::WSAHOST_NOT_FOUND);
+    EXPECT_EQ(socket.LastError, platform::winsock::kWSAHOST_NOT_FOUND);
     EXPECT_EQ(socket.LookupHandle, 0u);
     EXPECT_EQ(socket.TimerId, 0u);
 

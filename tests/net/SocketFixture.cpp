@@ -7,7 +7,7 @@ namespace net {
 RecordingSocket::RecordingSocket()
 {
     const auto record = [this](const char* name) {
-        return [this, name](QObject* sender) {
+        return [this, name](platform::component::TComponent* sender) {
             EXPECT_EQ(sender, this);
             events.push_back(std::string(name) + " " + std::to_string(LastError));
         };

@@ -12,7 +12,7 @@
 namespace net {
 namespace {
 
-using platform::winsock::INVALID_SOCKET;
+using platform::winsock::kINVALID_SOCKET;
 using testing::ElementsAre;
 
 struct Leftovers {
@@ -31,9 +31,9 @@ TEST_F(SocketTest, ConnectThatNeverCompletesEndsAtTheTimeLimit)
     ASSERT_GE(filler, 0);
 
     Leftovers atTimeout{};
-    socket.OnTimeout = [&](QObject*) {
+    socket.OnTimeout = [&](platform::component::TComponent*) {
         socket.events.push_back("timeout");
-        atTimeout = {socket.Socket != INVALID_SOCKET, socket.TimerId != 0, socket.LookupHandle != 0, socket.Connected};
+        atTimeout = {socket.Socket != kINVALID_SOCKET, socket.TimerId != 0, socket.LookupHandle != 0, socket.Connected};
     };
     socket.TimeoutConnect = 1;
     ConnectTo(listener.Port());

@@ -20,20 +20,20 @@ TEST(VelaSocketWindow, OwnMessagesReachOnMessageWhenAssigned)
         seen.push_back(message.Msg);
         message.Result = 7;
     };
-    ASSERT_TRUE(msg::PostMessage(socket.WindowHandle, msg::WM_USER + 2, 0, 0));
+    ASSERT_TRUE(msg::PostWindowMessage(socket.WindowHandle, msg::kUserMessage + 2, 0, 0));
     ASSERT_TRUE(testsupport::RunUntil([&] { return !seen.empty(); }));
-    EXPECT_EQ(seen, std::vector<msg::UINT>{msg::WM_USER + 2});
-    EXPECT_EQ(msg::SendMessage(socket.WindowHandle, msg::WM_USER + 9, 0, 0), 7);
+    EXPECT_EQ(seen, std::vector<msg::UINT>{msg::kUserMessage + 2});
+    EXPECT_EQ(msg::SendWindowMessage(socket.WindowHandle, msg::kUserMessage + 9, 0, 0), 7);
 
     // Without a handler the system's default answers; nothing else happens.
     socket.OnMessage = nullptr;
-    EXPECT_EQ(msg::SendMessage(socket.WindowHandle, msg::WM_USER + 2, 0, 0), 0);
+    EXPECT_EQ(msg::SendWindowMessage(socket.WindowHandle, msg::kUserMessage + 2, 0, 0), 0);
 }
 
 TEST(VelaSocketWindow, SessionEndIsAllowed)
 {
     TVelaSocket socket;
-    EXPECT_EQ(msg::SendMessage(socket.WindowHandle, msg::WM_QUERYENDSESSION, 0, 0), 1);
+    EXPECT_EQ(msg::SendWindowMessage(socket.WindowHandle, msg::kQueryEndSessionMessage, 0, 0), 1);
 }
 
 TEST(VelaSocketWindow, HiddenWindowLivesAsLongAsTheComponent)
@@ -43,7 +43,7 @@ TEST(VelaSocketWindow, HiddenWindowLivesAsLongAsTheComponent)
         TVelaSocket socket;
         window = socket.WindowHandle;
         EXPECT_TRUE(msg::IsWindow(window));
-        EXPECT_EQ(socket.Socket, platform::winsock::INVALID_SOCKET);
+        EXPECT_EQ(socket.Socket, platform::winsock::kINVALID_SOCKET);
         EXPECT_FALSE(socket.Loaded) << "nothing is loaded until the library is started";
     }
     EXPECT_FALSE(msg::IsWindow(window));
@@ -51,12 +51,12 @@ TEST(VelaSocketWindow, HiddenWindowLivesAsLongAsTheComponent)
 
 TEST_F(SocketTest, ATimerTickOfAnotherSourceCountsDownToo)
 {
-    // The tick's timer number is not examined: whatever WM_TIMER arrives counts a second.
+    // The tick's timer number is not examined: whatever kTimerMessage arrives counts a second.
     socket.SecondsLeft = 2;
-    msg::SendMessage(socket.WindowHandle, msg::WM_TIMER, 99, 0);
+    msg::SendWindowMessage(socket.WindowHandle, msg::kTimerMessage, 99, 0);
     EXPECT_EQ(socket.SecondsLeft, 1);
     EXPECT_TRUE(socket.events.empty());
-    msg::SendMessage(socket.WindowHandle, msg::WM_TIMER, 99, 0);
+    msg::SendWindowMessage(socket.WindowHandle, msg::kTimerMessage, 99, 0);
     EXPECT_EQ(socket.events, std::vector<std::string>{"timeout 0"});
 }
 

@@ -18,7 +18,7 @@ namespace ws = platform::winsock;
 using testing::ElementsAre;
 
 const std::string kWineLike = std::string(FAKES_DIR) + "/libfake_wsock_wine_like.so";
-constexpr msg::UINT kSentinel = msg::WM_USER + 40;
+constexpr msg::UINT kSentinel = msg::kUserMessage + 40;
 
 class WineDeparturesTest : public testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
     void DeliverQueued()
     {
         sentinelSeen = false;
-        ASSERT_TRUE(msg::PostMessage(socket.WindowHandle, kSentinel, 0, 0));
+        ASSERT_TRUE(msg::PostWindowMessage(socket.WindowHandle, kSentinel, 0, 0));
         ASSERT_TRUE(testsupport::RunUntil([this] { return sentinelSeen; }));
     }
 
@@ -77,7 +77,7 @@ TEST_F(WineDeparturesTest, NotificationNamingAnotherSocketIsIgnored)
     socket.StartTimeout(5);
     const std::uintptr_t timer = socket.TimerId;
     ASSERT_NE(timer, 0u);
-    msg::PostMessage(socket.WindowHandle, TVelaSocket::WM_SOCKETEVENT, socket.Socket + 1, msg::MakeLong(ws::FD_CLOSE, 0));
+    msg::PostWindowMessage(socket.WindowHandle, TVelaSocket::WM_SOCKETEVENT, socket.Socket + 1, msg::MakeLong(ws::kFD_CLOSE, 0));
     DeliverQueued();
     EXPECT_TRUE(socket.events.empty());
     EXPECT_TRUE(socket.Connected);
@@ -94,7 +94,7 @@ TEST_F(WineDeparturesTest, LookupAnsweredAfterItsCancelIsIgnored)
     DeliverQueued();
 
     // An answer that comes later still, as from a resolver thread, is ignored as well.
-    msg::PostMessage(socket.WindowHandle, TVelaSocket::WM_LOOKUPDONE, cancelled, 0);
+    msg::PostWindowMessage(socket.WindowHandle, TVelaSocket::WM_LOOKUPDONE, cancelled, 0);
     DeliverQueued();
     EXPECT_TRUE(socket.events.empty());
     EXPECT_EQ(socket.LookupAddress, 0u);
@@ -111,7 +111,7 @@ TEST_F(WineDeparturesTest, LookupAnsweredAfterItsCancelIsIgnored)
 
 TEST_F(WineDeparturesTest, CallsThatSucceedReportNoError)
 {
-    ASSERT_EQ(Winsock().WSAGetLastError(), ws::WSAENOTSOCK) << "the stand-in leaves an old error behind";
+    ASSERT_EQ(Winsock().WSAGetLastError(), ws::kWSAENOTSOCK) << "the stand-in leaves an old error behind";
     socket.CreateSocket();
     socket.LastError = 4242;
     socket.Close();

@@ -1,30 +1,41 @@
 #include "tests/support/EventLoop.h"
 
+#include "platform/messages/HiddenWindow.h"
+#include "platform/messages/MessageQueue.h"
+#include "platform/messages/Timers.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 namespace testsupport {
 
+namespace msg = platform::messages;
+
 bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QTimer tick; // wakes the loop now and then, so the limit is seen
-    tick.start(20);
+    const auto start = std::chrono::steady_clock::now();
+    // Wakes the loop now and then, so the limit is seen.
+    const msg::HWND ticker = msg::AllocateHWnd([](msg::Message&) {});
+    msg::SetTimer(ticker, 1, 20);
+    bool held = true;
     while (!condition()) {
-        if (clock.elapsed() > limit.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (std::chrono::steady_clock::now() - start > limit) {
+            held = false;
+            break;
+        }
+        msg::WaitMessage();
+        msg::ProcessMessages();
+        // What only Qt serves (a child process's signals, a widget's events) is let in too
+        // where the message layer runs its plain loop.
+        QCoreApplication::processEvents();
     }
-    return true;
+    msg::DeallocateHWnd(ticker);
+    return held;
 }
 
 void RunFor(std::chrono::milliseconds duration)
 {
-    QElapsedTimer clock;
-    clock.start();
-    RunUntil([&] { return clock.elapsed() >= duration.count(); }, duration * 2);
+    const auto start = std::chrono::steady_clock::now();
+    RunUntil([&] { return std::chrono::steady_clock::now() - start >= duration; }, duration * 2);
 }
 
 } // namespace testsupport

@@ -24,13 +24,22 @@ void FakeDesktop::MakeMissing(const std::string& program)
     missing_.insert(program);
 }
 
+void FakeDesktop::MakeEndWith(const std::string& program, int exitCode)
+{
+    endings_[program] = exitCode;
+}
+
 ProcessResult FakeDesktop::Run(const ProcessRequest& request)
 {
     (request.waitForOutput ? waited_ : detached_).push_back(request);
     if (missing_.count(request.program) != 0)
         return {};
-    if (!request.waitForOutput)
+    if (!request.waitForOutput) {
+        const auto ending = endings_.find(request.program);
+        if (request.watchMs > 0 && ending != endings_.end())
+            return {true, ending->second, {}, true};
         return {true, -1, {}};
+    }
     if (request.program == "xdg-mime")
         return AnswerXdgMime(request.arguments);
     ADD_FAILURE() << "the shell layer waited for an unexpected program: " << request.program;

@@ -23,6 +23,9 @@ public:
     void SetFileType(const std::string& hostPath, const std::string& mimeType);
     // Starting this program (as named in the request) fails, as for a program not installed.
     void MakeMissing(const std::string& program);
+    // A watched run of this program starts and ends at once with this status, as xdg-open ends
+    // with 4 when the type's program needs a terminal.
+    void MakeEndWith(const std::string& program, int exitCode);
 
     const std::vector<platform::shell::ProcessRequest>& detached() const { return detached_; }
     const std::vector<platform::shell::ProcessRequest>& waited() const { return waited_; }
@@ -34,6 +37,7 @@ private:
     std::map<std::string, std::string> defaults_;
     std::map<std::string, std::string> fileTypes_;
     std::set<std::string> missing_;
+    std::map<std::string, int> endings_;
     std::vector<platform::shell::ProcessRequest> detached_;
     std::vector<platform::shell::ProcessRequest> waited_;
     platform::shell::ScopedProcessRunner runner_;

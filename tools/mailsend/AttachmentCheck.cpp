@@ -3,20 +3,20 @@
 #include "platform/ansi/Ansi.h"
 #include "platform/files/File.h"
 #include "platform/files/HostFolder.h"
-
-#include <QCoreApplication>
-#include <QString>
+#include "platform/translation/Translatable.h"
+#include "platform/translation/Translate.h"
 
 namespace tools::mailsend {
 
 std::string AttachmentProblem(const std::string& given, const std::string& hostPath)
 {
     namespace files = platform::files;
-    const QString shown = QString::fromStdString(platform::ansi::TextFromBytes(given));
+    using platform::translation::Substitute;
+    const std::string shown = platform::ansi::TextFromBytes(given);
     const auto text = [&](const char* source, unsigned error = 0) {
-        const QString sentence = QCoreApplication::translate("mailsend", source);
+        const std::string sentence = platform::translation::Translate("mailsend", source);
         // Both at once, so that a "%2" in the path stays as it is.
-        return (error != 0 ? sentence.arg(shown, QString::number(error)) : sentence.arg(shown)).toStdString();
+        return error != 0 ? Substitute(sentence, {shown, std::to_string(error)}) : Substitute(sentence, {shown});
     };
     files::File file = files::File::OpenHostPath(hostPath, files::File::Access::Read, files::File::Share::Any);
     if (!file.isOpen()) {

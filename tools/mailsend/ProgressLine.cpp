@@ -1,19 +1,24 @@
 #include "tools/mailsend/ProgressLine.h"
 
+#include "mime/Graphemes.h"
 #include "platform/ansi/Ansi.h"
-
-#include <QCoreApplication>
-#include <QString>
-#include <QTextBoundaryFinder>
+#include "platform/ansi/Utf8.h"
+#include "platform/translation/Translatable.h"
+#include "platform/translation/Translate.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace tools::mailsend {
 namespace {
 
-// Long names are cut so that the line fits a terminal of 80 columns and stays one line.
-constexpr qsizetype kMostNameCharacters = 24;
+using platform::translation::Substitute;
+using platform::translation::Translate;
+
+// Long names are cut so that the line fits a terminal of 80 columns and stays one line;
+// counted in UTF-16 units, as a terminal's width is near enough.
+constexpr std::size_t kMostNameUnits = 24;
 // Less time than this gives no rate worth showing.
 constexpr double kLeastSeconds = 0.2;
 
@@ -24,60 +29,90 @@ std::int64_t Number(const std::string& text)
     return value;
 }
 
-QString Bytes(double bytes)
+std::string Whole(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string Bytes(double bytes)
 {
     static const char* const kUnits[] = {QT_TRANSLATE_NOOP("mailsend", "kB"), QT_TRANSLATE_NOOP("mailsend", "MB"),
                                          QT_TRANSLATE_NOOP("mailsend", "GB"), QT_TRANSLATE_NOOP("mailsend", "TB")};
     if (bytes < 1000)
-        return QCoreApplication::translate("mailsend", "%1 B").arg(static_cast<std::int64_t>(bytes));
+        return Substitute(Translate("mailsend", "%1 B"), {Whole(static_cast<std::int64_t>(bytes))});
     int unit = 0;
     bytes /= 1000;
     while (bytes >= 999.95 && unit + 1 < 4) {
         bytes /= 1000;
         ++unit;
     }
-    return QString::number(bytes, 'f', 1) + " " + QCoreApplication::translate("mailsend", kUnits[unit]);
+    char number[32];
+    std::snprintf(number, sizeof number, "%.1f", bytes);
+    return std::string(number) + " " + Translate("mailsend", kUnits[unit]);
 }
 
-QString TimeLeft(double seconds)
+std::string TimeLeft(double seconds)
 {
     const auto whole = static_cast<std::int64_t>(seconds + 0.5);
     if (whole < 60)
-        return QCoreApplication::translate("mailsend", "%1 s left").arg(whole);
+        return Substitute(Translate("mailsend", "%1 s left"), {Whole(whole)});
     if (whole < 3600)
-        return QCoreApplication::translate("mailsend", "%1 min %2 s left").arg(whole / 60).arg(whole % 60);
-    return QCoreApplication::translate("mailsend", "%1 h %2 min left").arg(whole / 3600).arg(whole % 3600 / 60);
+        return Substitute(Translate("mailsend", "%1 min %2 s left"), {Whole(whole / 60), Whole(whole % 60)});
+    return Substitute(Translate("mailsend", "%1 h %2 min left"), {Whole(whole / 3600), Whole(whole % 3600 / 60)});
 }
 
-QString ShortName(std::string_view part)
+std::size_t Utf16Units(std::string_view utf8)
 {
-    QString name = QString::fromStdString(platform::ansi::TextFromBytes(part));
-    // Control characters would move the cursor out of the line.
-    for (QChar& c : name)
-        if (c.category() == QChar::Other_Control)
-            c = u'?';
-    if (name.size() > kMostNameCharacters) {
-        // Cut where a reader's character ends: half of a surrogate pair, or a letter without
-        // its mark, would show as something else.
-        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
-        characters.setPosition(kMostNameCharacters - 1);
-        if (!characters.isAtBoundary())
-            characters.toPreviousBoundary();
-        name = name.left(std::max<qsizetype>(characters.position(), 0)) + QChar(0x2026);
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t length = std::max<std::size_t>(platform::ansi::Utf8SequenceLength(utf8, at), 1);
+        units += length == 4 ? 2 : 1;
+        at += length;
     }
-    return name;
+    return units;
+}
+
+std::string ShortName(std::string_view part)
+{
+    const std::string text = platform::ansi::TextFromBytes(part);
+    // Control characters would move the cursor out of the line.
+    std::string name;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = std::max<std::size_t>(platform::ansi::Utf8SequenceLength(text, at), 1);
+        const char32_t code = platform::ansi::DecodeUtf8(text, at, length);
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            name += '?';
+        else
+            name.append(text, at, length);
+        at += length;
+    }
+    if (Utf16Units(name) <= kMostNameUnits)
+        return name;
+    // Cut where a reader's character ends: half of an emoji, or a letter without its mark,
+    // would show as something else.
+    std::size_t kept = 0;
+    std::size_t units = 0;
+    while (kept < name.size()) {
+        const std::size_t cluster = mime::ClusterLength(name, kept, "utf-8");
+        const std::size_t clusterUnits = Utf16Units(std::string_view(name).substr(kept, cluster));
+        if (units + clusterUnits > kMostNameUnits - 1)
+            break;
+        units += clusterUnits;
+        kept += cluster;
+    }
+    return name.substr(0, kept) + "\xE2\x80\xA6";
 }
 
 } // namespace
 
 std::string ProgressText(std::string_view part, std::int64_t done, std::int64_t size, double seconds)
 {
-    QString text = ShortName(part) + ": ";
+    std::string text = ShortName(part) + ": ";
     if (size > 0)
-        text += QString::number(done * 100 / size) + "% ";
+        text += Whole(done * 100 / size) + "% ";
     else if (size == 0)
         text += "100% ";
-    text += size >= 0 ? QCoreApplication::translate("mailsend", "%1 of %2").arg(Bytes(double(done)), Bytes(double(size)))
+    text += size >= 0 ? Substitute(Translate("mailsend", "%1 of %2"), {Bytes(double(done)), Bytes(double(size))})
                       : Bytes(double(done));
     if (seconds >= kLeastSeconds && done > 0) {
         const double rate = double(done) / seconds;
@@ -85,7 +120,7 @@ std::string ProgressText(std::string_view part, std::int64_t done, std::int64_t 
         if (size > done)
             text += ", " + TimeLeft(double(size - done) / rate);
     }
-    return text.toStdString();
+    return text;
 }
 
 ProgressLine::ProgressLine(std::FILE* terminal, Clock::duration interval) : terminal_(terminal), interval_(interval) {}
@@ -94,7 +129,7 @@ void ProgressLine::Take(mail::SendMailInfo info, const std::string& text, Clock:
 {
     switch (info) {
     case mail::Info_BodySize:
-        part_ = QCoreApplication::translate("mailsend", "message text").toStdString();
+        part_ = Translate("mailsend", "message text");
         size_ = Number(text);
         done_ = 0;
         started_ = now;

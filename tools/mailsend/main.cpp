@@ -1,5 +1,4 @@
 // mailsend: sends one message through the mail sender and prints its events, one a line.
-#include "app/Captions.h"
 #include "mail/Inetmail/MailCodes.h"
 #include "mail/Inetmail/SendMail.h"
 #include "net/velasock/TlsPreparation.h"
@@ -11,6 +10,8 @@
 #include "platform/messages/MessageQueue.h"
 #include "platform/secrets/CoreDumps.h"
 #include "platform/secrets/Wipe.h"
+#include "platform/translation/Translatable.h"
+#include "platform/translation/Translate.h"
 #include "tools/mailsend/EventLine.h"
 #include "tools/mailsend/EventPrinter.h"
 #include "tools/mailsend/ExitStatus.h"
@@ -19,9 +20,6 @@
 #include "tools/mailsend/Options.h"
 #include "tools/mailsend/ProgressLine.h"
 #include "tools/mailsend/SendInputs.h"
-
-#include <QCoreApplication>
-#include <QString>
 
 #include <cstdio>
 #include <optional>
@@ -35,13 +33,11 @@ using tools::mailsend::Options;
 namespace msg = platform::messages;
 namespace exit_status = tools::mailsend::exit_status;
 
-// The program's version, as the program's window names it.
-constexpr std::string_view kTitlePrefix = "Gorvane v";
-static_assert(std::string_view(gorvane::captions::kTitle).starts_with(kTitlePrefix));
-constexpr std::string_view kVersion = std::string_view(gorvane::captions::kTitle).substr(kTitlePrefix.size());
+// The project's version, which the program's window names in its title too.
+constexpr std::string_view kVersion = GORVANE_VERSION;
 
 // Posted to the quiet run's own window: the notices are no longer wanted.
-constexpr msg::UINT kDropNotices = msg::WM_USER;
+constexpr msg::UINT kDropNotices = msg::kUserMessage;
 
 void Complain(const std::string& message)
 {
@@ -100,11 +96,12 @@ std::string PasswordFileProblem(const platform::files::SecretFileRead& read, con
 {
     using Problem = platform::files::SecretFileProblem;
     namespace files = platform::files;
-    const QString shown = QString::fromStdString(platform::ansi::TextFromBytes(path));
+    using platform::translation::Substitute;
+    const std::string shown = platform::ansi::TextFromBytes(path);
     // The placeholders are filled at once, so that a "%2" in the path stays as it is.
     const auto text = [&](const char* source, bool withError = false) {
-        const QString sentence = QCoreApplication::translate("mailsend", source);
-        return (withError ? sentence.arg(shown, QString::number(read.error)) : sentence.arg(shown)).toStdString();
+        const std::string sentence = platform::translation::Translate("mailsend", source);
+        return withError ? Substitute(sentence, {shown, std::to_string(read.error)}) : Substitute(sentence, {shown});
     };
     switch (read.problem) {
     case Problem::None:
@@ -199,10 +196,9 @@ int main(int argc, char** argv)
             return RefuseInput(problem, StatusOfPasswordFile(read.problem));
     }
 
-    QCoreApplication application(argc, argv);
     if (NoRecipientGiven(options))
         return RejectArguments(
-            QCoreApplication::translate("mailsend", "no recipient given: use --to, --list-to, --cc or --bcc").toStdString());
+            platform::translation::Translate("mailsend", "no recipient given: use --to, --list-to, --cc or --bcc"));
 
     tools::mailsend::EventPrinter printer(stdout);
     // The first failure sets the status; a refused recipient did not get the message, even
@@ -241,7 +237,7 @@ int main(int argc, char** argv)
                     sender.OnMailInfo = nullptr;
             });
         }
-        sender.OnMailInfo = [&, quietWindow](QObject*, mail::SendMailInfo info, const std::string& text) {
+        sender.OnMailInfo = [&, quietWindow](platform::component::TComponent*, mail::SendMailInfo info, const std::string& text) {
             const bool refusal = info == mail::Info_RecipientRejected;
             // Each line of a refusal of many lines raises the event; the last one has it all.
             if (refusal && EndsReply(sender.LastReply())) {
@@ -253,14 +249,14 @@ int main(int argc, char** argv)
             // Quiet or not, a refusal is printed: it is a failure for that recipient.
             if (quietWindow != 0 && !refusal) {
                 if (info == mail::Info_Sending && text == "DATA\r\n")
-                    msg::PostMessage(quietWindow, kDropNotices, 0, 0);
+                    msg::PostWindowMessage(quietWindow, kDropNotices, 0, 0);
                 return;
             }
             printer.Print("info", info, mail::InfoName(info), text);
         };
         // A large attachment's lines come in runs of events, printed in their place.
         if (!quiet) {
-            sender.OnMailInfoLines = [&](QObject*, const mail::EncodedLineEvents& run) {
+            sender.OnMailInfoLines = [&](platform::component::TComponent*, const mail::EncodedLineEvents& run) {
                 if (progress) {
                     if (const std::optional<std::int64_t> done = mail::LastProgress(run))
                         progress->Take(mail::Info_AttachmentProgress, std::to_string(*done), Clock::now());
@@ -268,7 +264,7 @@ int main(int argc, char** argv)
                 printer.PrintLines(run);
             };
         }
-        sender.OnMailError = [&](QObject*, mail::SendMailError error, const std::string& text) {
+        sender.OnMailError = [&](platform::component::TComponent*, mail::SendMailError error, const std::string& text) {
             printer.Print("error", error, mail::ErrorName(error), text);
             const mail::TStrings& reply = sender.LastReply();
             const tools::mailsend::SendFailure seen{error, sender.AwaitedReply(), reply.empty() ? "" : reply.back()};
@@ -280,19 +276,19 @@ int main(int argc, char** argv)
         };
         // A kept or prematurely closed connection can bring a second OnDone; the first ends
         // the program.
-        sender.OnDone = [&](QObject*) {
+        sender.OnDone = [&](platform::component::TComponent*) {
             if (progress)
                 progress->End(Clock::now());
             printer.PrintDone();
-            QCoreApplication::exit(tools::mailsend::ExitStatusOf(failure, refusals));
+            msg::QuitMessageLoop(tools::mailsend::ExitStatusOf(failure, refusals));
         };
         sender.setAction(mail::TMailAction::Send_Mail);
-        status = application.exec();
+        status = msg::RunMessageLoop();
         if (quietWindow != 0)
             msg::DeallocateHWnd(quietWindow);
     }
     if (!printer.Flush()) {
-        Complain(QCoreApplication::translate("mailsend", "the output could not be written").toStdString());
+        Complain(platform::translation::Translate("mailsend", "the output could not be written"));
         // What became of the mail says more than what became of its events.
         return status != exit_status::kSent ? status : exit_status::kInputOutput;
     }

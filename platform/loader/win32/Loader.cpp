@@ -1,13 +1,8 @@
 // Loading libraries on Windows: the system's loader, which looks in the program's folder and
 // the system's. A library is asked for an entry point by its ordinal, as the system allows.
-#include <windows.h>
-
-// Macros of <windows.h> that bear the loader's own names.
-#undef LoadLibrary
-#undef SEM_FAILCRITICALERRORS
-#undef SEM_NOOPENFILEERRORBOX
-
 #include "platform/loader/Loader.h"
+
+#include <windows.h>
 
 #include <string>
 
@@ -47,7 +42,7 @@ std::string SharedObjectName(const std::string& libraryName)
     return libraryName;
 }
 
-HMODULE LoadLibrary(const std::string& name)
+HMODULE LoadLibraryA(const std::string& name)
 {
     std::string& failure = ThreadLoadFailure();
     failure.clear();

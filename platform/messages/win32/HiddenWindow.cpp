@@ -1,5 +1,5 @@
 // Hidden windows on Windows: message-only windows (parent HWND_MESSAGE) of one window class.
-#include "platform/messages/win32/Win32Names.h"
+#include <windows.h>
 
 #include "platform/messages/HiddenWindow.h"
 #include "platform/messages/MessageQueue.h"
@@ -90,16 +90,16 @@ bool IsWindow(HWND window)
     return Procedures().contains(window);
 }
 
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const std::shared_ptr<WindowProcedure> procedure = Find(window);
     return procedure ? Call(procedure, message, wParam, lParam) : 0;
 }
 
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT DefaultWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Without an answer of its own a window lets the session end, as on the other backends.
-    if (message == WM_QUERYENDSESSION)
+    if (message == kQueryEndSessionMessage)
         return 1;
     return window == 0 ? 0 : ::DefWindowProcA(Native(window), message, wParam, lParam);
 }

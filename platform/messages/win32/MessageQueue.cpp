@@ -1,7 +1,7 @@
 // The thread's message queue on Windows: the system's own, which the sockets library posts
 // to as well. A GetMessage-style loop in ProcessMessages and WaitMessage; waiting is
 // MsgWaitForMultipleObjectsEx, after the wait hooks have run.
-#include "platform/messages/win32/Win32Names.h"
+#include <windows.h>
 
 #include "platform/messages/MessageQueue.h"
 #include "platform/messages/win32/PostedMessages.h"
@@ -73,10 +73,10 @@ void Sift(const std::function<bool(const PostedMessage&)>& picks, bool withTimer
                 kept.push_back(message);
         }
     };
-    take(0, WM_TIMER - 1);
+    take(0, kTimerMessage - 1);
     if (withTimerTicks)
-        take(WM_TIMER, WM_TIMER);
-    take(WM_TIMER + 1, 0xFFFFFFFF);
+        take(kTimerMessage, kTimerMessage);
+    take(kTimerMessage + 1, 0xFFFFFFFF);
     for (const MSG& message : kept) {
         if (message.hwnd != nullptr)
             ::PostMessageA(message.hwnd, message.message, message.wParam, message.lParam);
@@ -87,7 +87,7 @@ void Sift(const std::function<bool(const PostedMessage&)>& picks, bool withTimer
 
 } // namespace win32
 
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (window == 0)
         return false;

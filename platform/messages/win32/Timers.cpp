@@ -1,6 +1,6 @@
 // Window timers on Windows: the system's SetTimer and KillTimer. The system keeps at most one
 // tick of a timer waiting; a killed timer's tick that is already due is taken out here.
-#include "platform/messages/win32/Win32Names.h"
+#include <windows.h>
 
 #include "platform/messages/Timers.h"
 
@@ -22,7 +22,7 @@ bool KillTimer(HWND window, std::uintptr_t id)
         return false;
     const bool killed = ::KillTimer(reinterpret_cast<::HWND>(window), id) != 0;
     win32::Sift([&](const PostedMessage& posted) {
-        return posted.window == window && posted.message == WM_TIMER && posted.wParam == id;
+        return posted.window == window && posted.message == kTimerMessage && posted.wParam == id;
     }, true);
     return killed;
 }

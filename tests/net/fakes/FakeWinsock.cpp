@@ -30,7 +30,7 @@ int Startup(WORD, WSADATA* data)
     ++startups;
 #if defined(FAKE_STARTUP_FAILS_ONCE)
     if (startups == 1)
-        return WSASYSNOTREADY;
+        return kWSASYSNOTREADY;
 #endif
     std::memset(data, 0, sizeof *data);
     data->wVersion = 0x0101;
@@ -45,7 +45,7 @@ int Startup(WORD, WSADATA* data)
 
 int Unused()
 {
-    return SOCKET_ERROR;
+    return kSOCKET_ERROR;
 }
 
 __attribute__((destructor)) void Released()

@@ -17,7 +17,7 @@ namespace msg = platform::messages;
 constexpr SOCKET kOnlyHandle = 7;
 constexpr HANDLE kLookupHandle = 3;
 // What every call that succeeds leaves behind: the error of some earlier call.
-constexpr int kStaleError = WSAENOTSOCK;
+constexpr int kStaleError = kWSAENOTSOCK;
 
 struct Selection {
     HWND window = 0;
@@ -51,8 +51,8 @@ int AsyncSelect(SOCKET, HWND window, ws::u_int message, long)
 
 int Connect(SOCKET socket, const SOCKADDR*, int)
 {
-    msg::PostMessage(selection.window, selection.message, socket, msg::MakeLong(FD_CONNECT, 0));
-    msg::PostMessage(selection.window, selection.message, socket, msg::MakeLong(FD_READ, 0));
+    msg::PostWindowMessage(selection.window, selection.message, socket, msg::MakeLong(kFD_CONNECT, 0));
+    msg::PostWindowMessage(selection.window, selection.message, socket, msg::MakeLong(kFD_READ, 0));
     return 0;
 }
 
@@ -84,12 +84,12 @@ int CancelAsyncRequest(HANDLE handle)
     std::strcpy(record->name, "late");
     record->addresses[0] = reinterpret_cast<char*>(record->address);
     record->addresses[1] = nullptr;
-    record->entry = HOSTENT{record->name, &record->addresses[1], AF_INET, 4, record->addresses};
-    msg::PostMessage(lookupWindow, lookupMessage, handle, 0);
+    record->entry = HOSTENT{record->name, &record->addresses[1], kAF_INET, 4, record->addresses};
+    msg::PostWindowMessage(lookupWindow, lookupMessage, handle, 0);
     return 0;
 }
 
-int Unused() { return SOCKET_ERROR; }
+int Unused() { return kSOCKET_ERROR; }
 
 } // namespace
 

@@ -31,7 +31,7 @@ std::filesystem::path FileHolding(void* function)
 // Releases a library when the test ends, also when an assertion ends it early.
 class Loaded {
 public:
-    explicit Loaded(const std::string& name) : handle_(LoadLibrary(name)) {}
+    explicit Loaded(const std::string& name) : handle_(LoadLibraryA(name)) {}
     ~Loaded()
     {
         if (handle_ != 0)
@@ -71,7 +71,7 @@ TEST(LoaderTest, NamesThatNameNoLibraryGiveZero)
         "/nonexistent/folder/libwsock32.so",
     };
     for (const char* name : names) {
-        EXPECT_EQ(LoadLibrary(name), 0u) << name;
+        EXPECT_EQ(LoadLibraryA(name), 0u) << name;
         EXPECT_NE(LoadFailure(), "") << name;
     }
 }
@@ -80,7 +80,7 @@ TEST(LoaderTest, NamesThatNameNoLibraryGiveZero)
 // load that succeeds leaves nothing to tell.
 TEST(LoaderTest, ALoadThatFindsNothingSaysWhereItLookedAndWhy)
 {
-    ASSERT_EQ(LoadLibrary("NOSUCHLIB.DLL"), 0u);
+    ASSERT_EQ(LoadLibraryA("NOSUCHLIB.DLL"), 0u);
     const std::string failure = LoadFailure();
     const std::string beside = (ProgramFolder() / "libnosuchlib.so").string();
     EXPECT_TRUE(failure.starts_with(beside + ": cannot open shared object file")) << failure;
@@ -109,8 +109,8 @@ TEST(LoaderTest, APathIsUsedAsGivenAndMeetsTheSameLibrary)
 
 TEST(LoaderTest, EachLoadNeedsItsOwnFree)
 {
-    const HMODULE first = LoadLibrary("WSOCK32.DLL");
-    const HMODULE second = LoadLibrary("wsock32");
+    const HMODULE first = LoadLibraryA("WSOCK32.DLL");
+    const HMODULE second = LoadLibraryA("wsock32");
     ASSERT_GE(first, 32u);
     EXPECT_EQ(second, first);
 
@@ -152,9 +152,9 @@ TEST(LoaderTest, ALibraryOffersOnlyItsOwnEntriesNotThoseOfWhatItNeeds)
 
 TEST(LoaderTest, SetErrorModeReturnsThePreviousMode)
 {
-    const UINT original = SetErrorMode(SEM_FAILCRITICALERRORS);
-    EXPECT_EQ(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX), SEM_FAILCRITICALERRORS);
-    EXPECT_EQ(SetErrorMode(0), SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const UINT original = SetErrorMode(kSEM_FAILCRITICALERRORS);
+    EXPECT_EQ(SetErrorMode(kSEM_FAILCRITICALERRORS | kSEM_NOOPENFILEERRORBOX), kSEM_FAILCRITICALERRORS);
+    EXPECT_EQ(SetErrorMode(0), kSEM_FAILCRITICALERRORS | kSEM_NOOPENFILEERRORBOX);
     EXPECT_EQ(SetErrorMode(original), 0u);
 }
 

@@ -17,10 +17,10 @@ using messagestest::RecordingWindow;
 TEST(HiddenWindowTest, SendMessageReturnsWhatTheProcedureAnswers)
 {
     const HWND window = AllocateHWnd([](Message& message) {
-        if (message.Msg == WM_USER)
+        if (message.Msg == kUserMessage)
             message.Result = message.LParam * 2 + static_cast<LPARAM>(message.WParam);
-        else if (message.Msg == WM_QUERYENDSESSION)
-            message.Result = DefWindowProc(0, message.Msg, message.WParam, message.LParam);
+        else if (message.Msg == kQueryEndSessionMessage)
+            message.Result = DefaultWindowProcedure(0, message.Msg, message.WParam, message.LParam);
     });
     const struct {
         UINT message;
@@ -28,25 +28,25 @@ TEST(HiddenWindowTest, SendMessageReturnsWhatTheProcedureAnswers)
         LPARAM lParam;
         LRESULT expected;
     } cases[] = {
-        {WM_USER, 1, 20, 41},
-        {WM_USER, 0, -5, -10},
-        {WM_QUERYENDSESSION, 0, 0, 1},
-        {WM_USER + 1, 7, 7, 0}, // unanswered
+        {kUserMessage, 1, 20, 41},
+        {kUserMessage, 0, -5, -10},
+        {kQueryEndSessionMessage, 0, 0, 1},
+        {kUserMessage + 1, 7, 7, 0}, // unanswered
     };
     for (const auto& row : cases)
-        EXPECT_EQ(SendMessage(window, row.message, row.wParam, row.lParam), row.expected) << row.message;
+        EXPECT_EQ(SendWindowMessage(window, row.message, row.wParam, row.lParam), row.expected) << row.message;
     DeallocateHWnd(window);
-    EXPECT_EQ(SendMessage(window, WM_USER, 1, 20), 0) << "a destroyed window answers nothing";
+    EXPECT_EQ(SendWindowMessage(window, kUserMessage, 1, 20), 0) << "a destroyed window answers nothing";
 }
 
 TEST(HiddenWindowTest, SendMessageRunsAtOnceAheadOfPostedMessages)
 {
     std::vector<Delivered> log;
     RecordingWindow window(log);
-    window.Post(WM_USER, 1);
+    window.Post(kUserMessage, 1);
 
-    SendMessage(window.Handle(), WM_USER, 2, 0);
-    EXPECT_EQ(log, (std::vector<Delivered>{{window.Handle(), WM_USER, 2, 0}}));
+    SendWindowMessage(window.Handle(), kUserMessage, 2, 0);
+    EXPECT_EQ(log, (std::vector<Delivered>{{window.Handle(), kUserMessage, 2, 0}}));
 
     ProcessMessages();
     ASSERT_EQ(log.size(), 2u);
@@ -60,7 +60,7 @@ TEST(HiddenWindowTest, AWindowThatDestroysItselfStillAnswersTheMessageItHandles)
         DeallocateHWnd(self);
         message.Result = 7;
     });
-    EXPECT_EQ(SendMessage(self, WM_USER, 0, 0), 7);
+    EXPECT_EQ(SendWindowMessage(self, kUserMessage, 0, 0), 7);
     EXPECT_FALSE(IsWindow(self));
 }
 
@@ -70,11 +70,11 @@ TEST(HiddenWindowTest, DefWindowProcLetsTheSessionEndAndAnswersZeroOtherwise)
         UINT message;
         LRESULT expected;
     } cases[] = {
-        {WM_QUERYENDSESSION, 1}, {0, 0}, {WM_TIMER, 0}, {WM_USER, 0}, {WM_USER + 1, 0}, {0x0010, 0},
+        {kQueryEndSessionMessage, 1}, {0, 0}, {kTimerMessage, 0}, {kUserMessage, 0}, {kUserMessage + 1, 0}, {0x0010, 0},
     };
     for (const auto& row : cases) {
-        EXPECT_EQ(DefWindowProc(0, row.message, 0, 0), row.expected) << row.message;
-        EXPECT_EQ(DefWindowProc(0x10000, row.message, 5, -5), row.expected) << row.message;
+        EXPECT_EQ(DefaultWindowProcedure(0, row.message, 0, 0), row.expected) << row.message;
+        EXPECT_EQ(DefaultWindowProcedure(0x10000, row.message, 5, -5), row.expected) << row.message;
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 
 #include <chrono>
 #include <functional>
@@ -37,17 +36,17 @@ protected:
 
 TEST_F(MessageQueueTest, DeliversInPostingOrderAcrossWindows)
 {
-    EXPECT_TRUE(first_.Post(WM_USER, 1, 10));
-    EXPECT_TRUE(second_.Post(WM_USER + 1, 2, -20));
-    EXPECT_TRUE(first_.Post(WM_TIMER, 3, 30));
+    EXPECT_TRUE(first_.Post(kUserMessage, 1, 10));
+    EXPECT_TRUE(second_.Post(kUserMessage + 1, 2, -20));
+    EXPECT_TRUE(first_.Post(kTimerMessage, 3, 30));
     EXPECT_TRUE(log_.empty()) << "posting never calls the procedure itself";
 
     ProcessMessages();
 
     const std::vector<Delivered> expected = {
-        {first_.Handle(), WM_USER, 1, 10},
-        {second_.Handle(), WM_USER + 1, 2, -20},
-        {first_.Handle(), WM_TIMER, 3, 30},
+        {first_.Handle(), kUserMessage, 1, 10},
+        {second_.Handle(), kUserMessage + 1, 2, -20},
+        {first_.Handle(), kTimerMessage, 3, 30},
     };
     EXPECT_EQ(log_, expected);
     ProcessMessages();
@@ -56,7 +55,7 @@ TEST_F(MessageQueueTest, DeliversInPostingOrderAcrossWindows)
 
 TEST_F(MessageQueueTest, TheNullWindowTakesNoMessage)
 {
-    EXPECT_FALSE(PostMessage(0, WM_USER, 1, 0));
+    EXPECT_FALSE(PostWindowMessage(0, kUserMessage, 1, 0));
     ProcessMessages();
     EXPECT_TRUE(log_.empty());
 }
@@ -75,7 +74,7 @@ TEST_F(MessageQueueTest, MessagesFromOtherThreadsArriveOnThisThreadInEachThreads
         const HWND target = thread == 0 ? first_.Handle() : second_.Handle();
         posters.emplace_back([target, thread] {
             for (WPARAM i = 0; i < kPerThread; ++i)
-                PostMessage(target, WM_USER, thread * kPerThread + i, 0);
+                PostWindowMessage(target, kUserMessage, thread * kPerThread + i, 0);
         });
     }
     const bool arrived = testsupport::RunUntil([&] { return log_.size() == 2 * kPerThread; });
@@ -96,12 +95,12 @@ TEST_F(MessageQueueTest, WhatAProcedurePostsComesAfterWhatWasQueuedBefore)
 {
     first_.OnMessage = [&](Message& message) {
         if (message.WParam == 1) {
-            second_.Post(WM_USER, 3);
-            first_.Post(WM_USER, 4);
+            second_.Post(kUserMessage, 3);
+            first_.Post(kUserMessage, 4);
         }
     };
-    first_.Post(WM_USER, 1);
-    second_.Post(WM_USER, 2);
+    first_.Post(kUserMessage, 1);
+    second_.Post(kUserMessage, 2);
 
     ASSERT_TRUE(testsupport::RunUntil([&] { return log_.size() == 4; }));
     EXPECT_EQ(WParams(log_), (std::vector<WPARAM>{1, 2, 3, 4}));
@@ -113,9 +112,9 @@ TEST_F(MessageQueueTest, ProcessMessagesReturnsWhileAProcedureKeepsPostingToItse
     constexpr WPARAM kCap = 10000;
     first_.OnMessage = [&](Message& message) {
         if (message.WParam < kCap)
-            first_.Post(WM_USER, message.WParam + 1);
+            first_.Post(kUserMessage, message.WParam + 1);
     };
-    first_.Post(WM_USER, 1);
+    first_.Post(kUserMessage, 1);
 
     ProcessMessages();
 
@@ -134,11 +133,11 @@ TEST_F(MessageQueueTest, NestedProcessMessagesDeliversTheRestOnceAndInOrder)
     };
     second_.OnMessage = [&](Message& message) {
         if (message.WParam == 2)
-            first_.Post(WM_USER, 4);
+            first_.Post(kUserMessage, 4);
     };
-    first_.Post(WM_USER, 1);
-    second_.Post(WM_USER, 2);
-    first_.Post(WM_USER, 3);
+    first_.Post(kUserMessage, 1);
+    second_.Post(kUserMessage, 2);
+    first_.Post(kUserMessage, 3);
 
     ProcessMessages();
     ASSERT_TRUE(testsupport::RunUntil([&] { return log_.size() >= 4; }));
@@ -166,9 +165,9 @@ TEST_P(NestedEventLoopTest, DeliversWhatIsQueuedBehindTheMessageBeingHandled)
             nestedLoopSawTheRest = testsupport::RunUntil([&] { return log_.size() == 3; },
                                                          std::chrono::seconds(10));
     };
-    first_.Post(WM_USER, 1);
-    second_.Post(WM_USER, 2);
-    first_.Post(WM_USER, 3);
+    first_.Post(kUserMessage, 1);
+    second_.Post(kUserMessage, 2);
+    first_.Post(kUserMessage, 3);
 
     GetParam().deliver();
     ASSERT_TRUE(testsupport::RunUntil([&] { return !log_.empty(); }));
@@ -180,23 +179,23 @@ TEST_P(NestedEventLoopTest, DeliversWhatIsQueuedBehindTheMessageBeingHandled)
 INSTANTIATE_TEST_SUITE_P(
     FirstDeliveredBy, NestedEventLoopTest,
     testing::Values(FirstDelivery{"ProcessMessages", [] { ProcessMessages(); }},
-                    FirstDelivery{"TheEventLoop", [] { QCoreApplication::processEvents(); }}),
+                    FirstDelivery{"TheEventLoop", [] { testsupport::RunFor(std::chrono::milliseconds(10)); }}),
     [](const testing::TestParamInfo<FirstDelivery>& info) { return std::string(info.param.name); });
 
 TEST_F(MessageQueueTest, MessagesForADestroyedWindowAreDropped)
 {
-    first_.Post(WM_USER, 1);
-    second_.Post(WM_USER, 2);
+    first_.Post(kUserMessage, 1);
+    second_.Post(kUserMessage, 2);
     const HWND gone = first_.Handle();
     first_.Destroy();
-    PostMessage(gone, WM_USER, 3, 0); // posted after the window went
-    std::thread([gone] { PostMessage(gone, WM_USER, 4, 0); }).join();
+    PostWindowMessage(gone, kUserMessage, 3, 0); // posted after the window went
+    std::thread([gone] { PostWindowMessage(gone, kUserMessage, 4, 0); }).join();
     RecordingWindow later(log_); // a new window never takes over the old handle's messages
     EXPECT_NE(later.Handle(), gone);
 
     ProcessMessages();
 
-    const std::vector<Delivered> expected = {{second_.Handle(), WM_USER, 2, 0}};
+    const std::vector<Delivered> expected = {{second_.Handle(), kUserMessage, 2, 0}};
     EXPECT_EQ(log_, expected);
 }
 
@@ -209,9 +208,9 @@ TEST_F(MessageQueueTest, AProcedureMayDestroyItsOwnWindow)
         DeallocateHWnd(self);
         seen.push_back(name + std::to_string(message.WParam));
     });
-    PostMessage(self, WM_USER, 1, 0);
-    PostMessage(self, WM_USER, 2, 0);
-    second_.Post(WM_USER, 3);
+    PostWindowMessage(self, kUserMessage, 1, 0);
+    PostWindowMessage(self, kUserMessage, 2, 0);
+    second_.Post(kUserMessage, 3);
 
     ProcessMessages();
 
@@ -222,17 +221,17 @@ TEST_F(MessageQueueTest, AProcedureMayDestroyItsOwnWindow)
 
 TEST_F(MessageQueueTest, DiscardPostedDropsOnlyWhatThePredicatePicks)
 {
-    first_.Post(WM_USER, 1);
-    second_.Post(WM_USER + 1, 2);
-    second_.Post(WM_USER, 3);
-    first_.Post(WM_USER + 1, 4);
-    second_.Post(WM_USER + 1, 5);
+    first_.Post(kUserMessage, 1);
+    second_.Post(kUserMessage + 1, 2);
+    second_.Post(kUserMessage, 3);
+    first_.Post(kUserMessage + 1, 4);
+    second_.Post(kUserMessage + 1, 5);
 
     std::vector<WPARAM> offered;
     const HWND second = second_.Handle();
     DiscardPosted([&](const PostedMessage& message) {
         offered.push_back(message.wParam);
-        return message.window == second && message.message == WM_USER + 1;
+        return message.window == second && message.message == kUserMessage + 1;
     });
     ProcessMessages();
 
@@ -250,7 +249,7 @@ TEST_F(MessageQueueTest, MessagesAreDueWhenOneIsPendingOrTheWindowSystemsTurnHas
         dueEarly += MessagesDue() ? 1 : 0;
     EXPECT_LE(dueEarly, 4) << "nothing pending and the window system just had its turn";
 
-    EXPECT_TRUE(first_.Post(WM_USER, 1, 0));
+    EXPECT_TRUE(first_.Post(kUserMessage, 1, 0));
     EXPECT_TRUE(MessagesDue()) << "a pending message is seen at the first call";
     ProcessMessages();
     EXPECT_EQ(log_.size(), 1u);

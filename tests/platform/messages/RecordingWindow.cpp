@@ -29,7 +29,7 @@ RecordingWindow::~RecordingWindow()
 
 bool RecordingWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    return PostMessage(handle_, message, wParam, lParam);
+    return PostWindowMessage(handle_, message, wParam, lParam);
 }
 
 void RecordingWindow::Destroy()

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -26,7 +24,7 @@ int TicksWaiting(HWND window, std::uintptr_t id)
 {
     int waiting = 0;
     DiscardPosted([&](const PostedMessage& message) {
-        if (message.window == window && message.message == WM_TIMER && message.wParam == id)
+        if (message.window == window && message.message == kTimerMessage && message.wParam == id)
             ++waiting;
         return false;
     });
@@ -65,7 +63,7 @@ TEST_F(TimersTest, TicksReachTheirWindowWithTheTimersId)
     ASSERT_TRUE(testsupport::RunUntil([&] { return TicksOf(first_.Handle()) >= 2 && TicksOf(second_.Handle()) >= 2; }));
 
     for (const Delivered& tick : log_) {
-        const Delivered expected{tick.window, WM_TIMER, tick.window == first_.Handle() ? 1u : 2u, 0};
+        const Delivered expected{tick.window, kTimerMessage, tick.window == first_.Handle() ? 1u : 2u, 0};
         EXPECT_EQ(tick, expected);
     }
 }
@@ -103,7 +101,7 @@ TEST_F(TimersTest, ABusyThreadFindsOneTickNotSeveral)
 
     // Busy for many intervals without looking at the queue.
     std::this_thread::sleep_for(300ms);
-    QCoreApplication::processEvents();
+    ProcessMessages();
     EXPECT_LE(TicksWaiting(first_.Handle(), 1), 1);
     ASSERT_TRUE(testsupport::RunUntil([&] { return waitingBehindFirstTick >= 0; }));
 

@@ -1,11 +1,11 @@
+#include "platform/messages/HiddenWindow.h"
 #include "platform/messages/MessageQueue.h"
+#include "platform/messages/Timers.h"
 
 #include "tests/platform/messages/RecordingWindow.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
-
-#include <QTimer>
 
 #include <chrono>
 #include <future>
@@ -22,17 +22,18 @@ using messagestest::RecordingWindow;
 // Wakes a loop that would otherwise sleep for good, so a broken wait fails instead of hanging.
 class Watchdog {
 public:
-    Watchdog()
+    Watchdog() : window_(AllocateHWnd([this](Message& message) { fired_ = fired_ || message.Msg == kTimerMessage; }))
     {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { fired_ = true; });
-        timer_.start(std::chrono::seconds(20));
+        SetTimer(window_, 1, 20'000);
     }
+    ~Watchdog() { DeallocateHWnd(window_); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
     bool Fired() const { return fired_; }
 
 private:
-    QTimer timer_;
     bool fired_ = false;
+    HWND window_;
 };
 
 // Removes the hook when the test ends, also when an assertion ends it early.
@@ -56,7 +57,7 @@ protected:
 
 TEST_F(WaitMessageTest, ReturnsAtOnceWhenAMessageIsPending)
 {
-    window_.Post(WM_USER, 1);
+    window_.Post(kUserMessage, 1);
     Watchdog watchdog;
     WaitMessage();
     EXPECT_FALSE(watchdog.Fired());
@@ -69,8 +70,8 @@ TEST_F(WaitMessageTest, ReturnsAtOnceWhenAMessageIsPending)
             returnedInside = !watchdog.Fired();
         }
     };
-    window_.Post(WM_USER, 2);
-    window_.Post(WM_USER, 3);
+    window_.Post(kUserMessage, 2);
+    window_.Post(kUserMessage, 3);
     ProcessMessages();
     ProcessMessages();
 
@@ -90,7 +91,7 @@ TEST_F(WaitMessageTest, WakesForAMessagePostedByAnotherThreadWhileItSleeps)
     });
     std::thread poster([&window = window_, asleep = aboutToSleep.get_future()] {
         asleep.wait();
-        PostMessage(window.Handle(), WM_USER, 42, 0);
+        PostWindowMessage(window.Handle(), kUserMessage, 42, 0);
     });
 
     Watchdog watchdog;
@@ -99,7 +100,7 @@ TEST_F(WaitMessageTest, WakesForAMessagePostedByAnotherThreadWhileItSleeps)
     ProcessMessages();
 
     EXPECT_FALSE(watchdog.Fired()) << "the post did not wake the wait";
-    EXPECT_EQ(log_, (std::vector<Delivered>{{window_.Handle(), WM_USER, 42, 0}}));
+    EXPECT_EQ(log_, (std::vector<Delivered>{{window_.Handle(), kUserMessage, 42, 0}}));
 }
 
 TEST_F(WaitMessageTest, WaitHooksRunBeforeItSleeps)
@@ -108,7 +109,7 @@ TEST_F(WaitMessageTest, WaitHooksRunBeforeItSleeps)
     int runs = 0;
     ScopedWaitHook hook([&] {
         if (runs++ == 0)
-            window_.Post(WM_USER, 1);
+            window_.Post(kUserMessage, 1);
     });
     Watchdog watchdog;
     WaitMessage();
@@ -133,7 +134,7 @@ TEST_F(WaitMessageTest, ARemovedHookNoLongerRuns)
     const int removed = AddWaitHook([&] { ++removedRuns; });
     ScopedWaitHook kept([&] {
         if (keptRuns++ == 0)
-            window_.Post(WM_USER, 1);
+            window_.Post(kUserMessage, 1);
     });
     RemoveWaitHook(removed);
 

@@ -43,6 +43,19 @@ TEST_F(ShellExecuteTest, AFileWithADefaultProgramIsHandedToXdgOpenInItsFolder)
     EXPECT_THAT(desktop.waited()[1].arguments, ElementsAre("query", "default", "text/plain"));
 }
 
+// xdg-open ends with 4 when the type's program needs a terminal: nothing was opened.
+TEST_F(ShellExecuteTest, AnOpenerThatEndsWithAFailureOpenedNothing)
+{
+    desktop.SetFileType(file, "text/plain");
+    desktop.SetDefault("text/plain", "vim.desktop");
+    desktop.MakeEndWith("xdg-open", 4);
+    EXPECT_EQ(ShellExecute("open", file, "", folder.path()), 31);
+    desktop.MakeEndWith("xdg-open", 0);
+    EXPECT_EQ(ShellExecute("open", file, "", folder.path()), 42);
+    ASSERT_EQ(desktop.detached().size(), 2u);
+    EXPECT_GT(desktop.detached()[0].watchMs, 0) << "the opener's end is watched for";
+}
+
 TEST_F(ShellExecuteTest, TheVerbOpenIsTheOnlyOneKnown)
 {
     desktop.SetFileType(file, "text/plain");

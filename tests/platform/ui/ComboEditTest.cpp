@@ -43,4 +43,27 @@ TEST(ComboEdit, ChoicesAreOfferedUnderTheBox)
     EXPECT_FALSE(box.listButton()->isVisible());
 }
 
+// A choice shown by a name of its own puts its text into the box, and shows that text as its
+// tool tip; choices set again replace the old ones.
+TEST(ComboEdit, NamedChoicesPutTheirTextIntoTheBox)
+{
+    ComboEdit box;
+    box.show();
+    box.SetChoices({"/old"}, "Accounts");
+    box.SetNamedChoices({{"Work", "/p/ImapMail/work"}, {"Local Folders", "/p/Mail/Local Folders"}}, "Accounts");
+    EXPECT_EQ(box.ShownChoices(), QStringList({"Work", "Local Folders"}));
+    EXPECT_EQ(box.Choices(), QStringList({"/p/ImapMail/work", "/p/Mail/Local Folders"}));
+    box.edit()->setFocus();
+    QTest::keyClick(box.edit(), Qt::Key_Down);
+    auto* popup = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    const QModelIndex second = popup->model()->index(1, 0);
+    EXPECT_EQ(second.data(Qt::DisplayRole).toString(), "Local Folders");
+    EXPECT_EQ(second.data(Qt::ToolTipRole).toString(), "/p/Mail/Local Folders");
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Enter);
+    EXPECT_EQ(box.text(), "/p/Mail/Local Folders");
+}
+
 } // namespace

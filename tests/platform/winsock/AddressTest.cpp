@@ -62,9 +62,9 @@ TEST_F(AddressTest, InetAddrAnswersNoneForWhatIsNoAddress)
     for (const char* text : {"", "localhost", "256.0.0.1", "1.2.3.4.5", "1.2.3.", ".1.2.3", "1..2.3", "08.0.0.1",
                              "0x", "1.2.65536", "4294967296", "-1.2.3.4"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ws.inet_addr(text), wsk::INADDR_NONE);
+        EXPECT_EQ(ws.inet_addr(text), wsk::kINADDR_NONE);
     }
-    EXPECT_EQ(ws.inet_addr(nullptr), wsk::INADDR_NONE);
+    EXPECT_EQ(ws.inet_addr(nullptr), wsk::kINADDR_NONE);
 }
 
 TEST_F(AddressTest, InetNtoaWritesTheDottedForm)
@@ -120,11 +120,11 @@ TEST_F(AddressTest, GethostnameNeedsRoomForTheWholeNameAndItsEnd)
 
     for (const int size : {length, 1, 0, -1}) {
         SCOPED_TRACE(size);
-        EXPECT_EQ(ws.gethostname(name, size), wsk::SOCKET_ERROR);
-        EXPECT_EQ(LastError(), wsk::WSAEFAULT);
+        EXPECT_EQ(ws.gethostname(name, size), wsk::kSOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::kWSAEFAULT);
     }
-    EXPECT_EQ(ws.gethostname(nullptr, 256), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSAEFAULT);
+    EXPECT_EQ(ws.gethostname(nullptr, 256), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSAEFAULT);
 }
 
 } // namespace

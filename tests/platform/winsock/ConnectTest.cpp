@@ -34,22 +34,22 @@ TEST_F(ConnectTest, AddressesThatNameNoPeerAreRefusedWithoutASystemCall)
         int error;
     };
     const Case cases[] = {
-        {"any address", Address("0.0.0.0", 25), 16, wsk::WSAEADDRNOTAVAIL},
-        {"broadcast", Address("255.255.255.255", 25), 16, wsk::WSAEADDRNOTAVAIL},
-        {"port 0", Address("127.0.0.1", 0), 16, wsk::WSAEADDRNOTAVAIL},
-        {"short record", Address("127.0.0.1", 25), 8, wsk::WSAEFAULT},
-        {"IPv6 family", {23, ws.htons(25), {ws.inet_addr("127.0.0.1")}, {}}, 16, wsk::WSAEAFNOSUPPORT},
+        {"any address", Address("0.0.0.0", 25), 16, wsk::kWSAEADDRNOTAVAIL},
+        {"broadcast", Address("255.255.255.255", 25), 16, wsk::kWSAEADDRNOTAVAIL},
+        {"port 0", Address("127.0.0.1", 0), 16, wsk::kWSAEADDRNOTAVAIL},
+        {"short record", Address("127.0.0.1", 25), 8, wsk::kWSAEFAULT},
+        {"IPv6 family", {23, ws.htons(25), {ws.inet_addr("127.0.0.1")}, {}}, 16, wsk::kWSAEAFNOSUPPORT},
     };
     for (const bool notifying : {false, true}) {
         for (const Case& row : cases) {
             SCOPED_TRACE(testing::Message() << row.what << (notifying ? ", notifying" : ", blocking"));
             const wsk::SOCKET socket =
-                notifying ? OpenNotifyingSocket() : ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+                notifying ? OpenNotifyingSocket() : ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
             EXPECT_EQ(ws.connect(socket, reinterpret_cast<const wsk::SOCKADDR*>(&row.address), row.length),
-                      wsk::SOCKET_ERROR);
+                      wsk::kSOCKET_ERROR);
             EXPECT_EQ(LastError(), row.error);
-            EXPECT_EQ(ws.connect(socket, nullptr, 16), wsk::SOCKET_ERROR);
-            EXPECT_EQ(LastError(), wsk::WSAEFAULT);
+            EXPECT_EQ(ws.connect(socket, nullptr, 16), wsk::kSOCKET_ERROR);
+            EXPECT_EQ(LastError(), wsk::kWSAEFAULT);
         }
     }
     EXPECT_THAT(calls, IsEmpty());
@@ -59,16 +59,16 @@ TEST_F(ConnectTest, ASecondConnectIsInvalidWhilePendingAndRefusedOnceConnected)
 {
     testsupport::LoopbackListener listener;
     const wsk::SOCKET socket = OpenNotifyingSocket();
-    ASSERT_EQ(Connect(socket, "127.0.0.1", listener.Port()), wsk::SOCKET_ERROR);
-    ASSERT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
+    ASSERT_EQ(Connect(socket, "127.0.0.1", listener.Port()), wsk::kSOCKET_ERROR);
+    ASSERT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
     // The outcome is not known before the event loop runs, however soon the system knew it.
-    EXPECT_EQ(Connect(socket, "127.0.0.1", listener.Port()), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSAEINVAL);
+    EXPECT_EQ(Connect(socket, "127.0.0.1", listener.Port()), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSAEINVAL);
 
-    ASSERT_TRUE(WaitForEvents(socket, wsk::FD_CONNECT));
-    EXPECT_EQ(EventsOf(socket)[0], (SocketEvent{wsk::FD_CONNECT, 0}));
-    EXPECT_EQ(Connect(socket, "127.0.0.1", listener.Port()), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSAEISCONN);
+    ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_CONNECT));
+    EXPECT_EQ(EventsOf(socket)[0], (SocketEvent{wsk::kFD_CONNECT, 0}));
+    EXPECT_EQ(Connect(socket, "127.0.0.1", listener.Port()), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSAEISCONN);
 }
 
 TEST_F(ConnectTest, AfterARefusedConnectTheSameSocketMayConnectAgain)
@@ -77,17 +77,17 @@ TEST_F(ConnectTest, AfterARefusedConnectTheSameSocketMayConnectAgain)
     testsupport::LoopbackListener listener;
 
     const wsk::SOCKET notifying = OpenNotifyingSocket();
-    ASSERT_EQ(Connect(notifying, "127.0.0.1", refusing.Port()), wsk::SOCKET_ERROR);
-    ASSERT_TRUE(WaitForEvents(notifying, wsk::FD_CONNECT));
-    EXPECT_EQ(Connect(notifying, "127.0.0.1", listener.Port()), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
-    ASSERT_TRUE(WaitForEvents(notifying, wsk::FD_CONNECT, 2));
-    EXPECT_THAT(EventsOf(notifying), ElementsAre(SocketEvent{wsk::FD_CONNECT, wsk::WSAECONNREFUSED},
-                                                 SocketEvent{wsk::FD_CONNECT, 0}, SocketEvent{wsk::FD_WRITE, 0}));
+    ASSERT_EQ(Connect(notifying, "127.0.0.1", refusing.Port()), wsk::kSOCKET_ERROR);
+    ASSERT_TRUE(WaitForEvents(notifying, wsk::kFD_CONNECT));
+    EXPECT_EQ(Connect(notifying, "127.0.0.1", listener.Port()), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
+    ASSERT_TRUE(WaitForEvents(notifying, wsk::kFD_CONNECT, 2));
+    EXPECT_THAT(EventsOf(notifying), ElementsAre(SocketEvent{wsk::kFD_CONNECT, wsk::kWSAECONNREFUSED},
+                                                 SocketEvent{wsk::kFD_CONNECT, 0}, SocketEvent{wsk::kFD_WRITE, 0}));
 
-    const wsk::SOCKET blocking = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-    ASSERT_EQ(Connect(blocking, "127.0.0.1", refusing.Port()), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSAECONNREFUSED);
+    const wsk::SOCKET blocking = ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
+    ASSERT_EQ(Connect(blocking, "127.0.0.1", refusing.Port()), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSAECONNREFUSED);
     EXPECT_EQ(Connect(blocking, "127.0.0.1", listener.Port()), 0) << "error " << LastError();
 }
 
@@ -98,10 +98,10 @@ TEST_F(ConnectTest, WhatTheNetworkAnswersComesAsFDConnectOrFromABlockingConnect)
         int hostErrno;
         int error;
     } cases[] = {
-        {ENETUNREACH, wsk::WSAENETUNREACH},
-        {EHOSTUNREACH, wsk::WSAEHOSTUNREACH},
-        {ETIMEDOUT, wsk::WSAETIMEDOUT},
-        {ECONNREFUSED, wsk::WSAECONNREFUSED},
+        {ENETUNREACH, wsk::kWSAENETUNREACH},
+        {EHOSTUNREACH, wsk::kWSAEHOSTUNREACH},
+        {ETIMEDOUT, wsk::kWSAETIMEDOUT},
+        {ECONNREFUSED, wsk::kWSAECONNREFUSED},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.error);
@@ -110,13 +110,13 @@ TEST_F(ConnectTest, WhatTheNetworkAnswersComesAsFDConnectOrFromABlockingConnect)
         });
 
         const wsk::SOCKET notifying = OpenNotifyingSocket();
-        ASSERT_EQ(Connect(notifying, "127.0.0.1", listener.Port()), wsk::SOCKET_ERROR);
-        EXPECT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
-        ASSERT_TRUE(WaitForEvents(notifying, wsk::FD_CONNECT));
-        EXPECT_THAT(EventsOf(notifying), ElementsAre(SocketEvent{wsk::FD_CONNECT, row.error}));
+        ASSERT_EQ(Connect(notifying, "127.0.0.1", listener.Port()), wsk::kSOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
+        ASSERT_TRUE(WaitForEvents(notifying, wsk::kFD_CONNECT));
+        EXPECT_THAT(EventsOf(notifying), ElementsAre(SocketEvent{wsk::kFD_CONNECT, row.error}));
 
-        const wsk::SOCKET blocking = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-        EXPECT_EQ(Connect(blocking, "127.0.0.1", listener.Port()), wsk::SOCKET_ERROR);
+        const wsk::SOCKET blocking = ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
+        EXPECT_EQ(Connect(blocking, "127.0.0.1", listener.Port()), wsk::kSOCKET_ERROR);
         EXPECT_EQ(LastError(), row.error);
     }
 }

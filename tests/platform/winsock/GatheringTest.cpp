@@ -44,10 +44,10 @@ TEST_F(GatheringTest, ManySmallSendsArriveWholeAndInOrder)
     std::size_t writes = 1;
     for (std::size_t at = 0; at < text.size();) {
         const int sent = ws.send(socket, text.data() + at, 78, 0);
-        if (sent == wsk::SOCKET_ERROR) {
+        if (sent == wsk::kSOCKET_ERROR) {
             // As its callers do: wait for FD_WRITE and try the same line again.
-            ASSERT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
-            ASSERT_TRUE(WaitForEvents(socket, wsk::FD_WRITE, ++writes));
+            ASSERT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
+            ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_WRITE, ++writes));
             continue;
         }
         ASSERT_GT(sent, 0);
@@ -103,8 +103,8 @@ TEST_F(GatheringTest, ASocketClosedRightAfterSendingStillDeliversEverythingItAcc
         std::string accepted;
         while (accepted.size() < 64u * 1024 * 1024) {
             const int sent = ws.send(socket, lines.data(), static_cast<int>(lines.size()), 0);
-            if (sent == wsk::SOCKET_ERROR) {
-                ASSERT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
+            if (sent == wsk::kSOCKET_ERROR) {
+                ASSERT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
                 break;
             }
             accepted.append(lines, 0, static_cast<std::size_t>(sent));
@@ -130,11 +130,11 @@ TEST_F(GatheringTest, AFailureWhileWritingGatheredBytesIsReportedByTheNextCall)
         int error;
         Next next;
     } cases[] = {
-        {ECONNRESET, wsk::WSAECONNRESET, Next::Send},
-        {ECONNRESET, wsk::WSAECONNRESET, Next::Recv},
-        {EPIPE, wsk::WSAECONNRESET, Next::Send},
-        {ECONNABORTED, wsk::WSAECONNABORTED, Next::Recv},
-        {ENETDOWN, wsk::WSAENETDOWN, Next::Send},
+        {ECONNRESET, wsk::kWSAECONNRESET, Next::Send},
+        {ECONNRESET, wsk::kWSAECONNRESET, Next::Recv},
+        {EPIPE, wsk::kWSAECONNRESET, Next::Send},
+        {ECONNABORTED, wsk::kWSAECONNABORTED, Next::Recv},
+        {ENETDOWN, wsk::kWSAENETDOWN, Next::Send},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::Message() << row.error << (row.next == Next::Send ? " by send" : " by recv"));
@@ -154,12 +154,12 @@ TEST_F(GatheringTest, AFailureWhileWritingGatheredBytesIsReportedByTheNextCall)
 
         char buffer[8];
         if (row.next == Next::Send)
-            EXPECT_EQ(ws.send(socket, "RCPT TO:<c@d.test>\r\n", 20, 0), wsk::SOCKET_ERROR);
+            EXPECT_EQ(ws.send(socket, "RCPT TO:<c@d.test>\r\n", 20, 0), wsk::kSOCKET_ERROR);
         else
-            EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::SOCKET_ERROR);
+            EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::kSOCKET_ERROR);
         EXPECT_EQ(LastError(), row.error);
         // It stays: the connection is over.
-        EXPECT_EQ(ws.send(socket, "QUIT\r\n", 6, 0), wsk::SOCKET_ERROR);
+        EXPECT_EQ(ws.send(socket, "QUIT\r\n", 6, 0), wsk::kSOCKET_ERROR);
         EXPECT_EQ(LastError(), row.error);
     }
 }

@@ -112,7 +112,7 @@ HostRecord ReadRecord(const char* buffer, std::size_t size)
 
 class HostLookupTest : public WinsockTest {
 protected:
-    using Buffer = std::array<char, wsk::MAXGETHOSTSTRUCT>;
+    using Buffer = std::array<char, wsk::kMAXGETHOSTSTRUCT>;
 
     // Not zeros, so that a list without its terminating null pointer shows.
     HostLookupTest() { buffer.fill('\x5A'); }
@@ -187,7 +187,7 @@ TEST_F(HostLookupTest, ANameThatDoesNotExistFailsWithAResolverNumber)
     const wsk::HANDLE request = Start("no-such-host.gorvane.invalid", buffer.data(), static_cast<int>(buffer.size()));
     const auto reply = WaitForReply(request);
     ASSERT_TRUE(reply.has_value());
-    EXPECT_THAT(msg::HiWord(reply->LParam), AllOf(Ge(wsk::WSAHOST_NOT_FOUND), Le(wsk::WSANO_DATA)));
+    EXPECT_THAT(msg::HiWord(reply->LParam), AllOf(Ge(wsk::kWSAHOST_NOT_FOUND), Le(wsk::kWSANO_DATA)));
 }
 
 TEST_F(HostLookupTest, TheResolversFailuresReachTheCallerWithTheirNumber)
@@ -197,11 +197,11 @@ TEST_F(HostLookupTest, TheResolversFailuresReachTheCallerWithTheirNumber)
         int error;
     };
     const Case cases[] = {
-        {{wsk::WSAHOST_NOT_FOUND, "", {}, {}}, wsk::WSAHOST_NOT_FOUND},
-        {{wsk::WSATRY_AGAIN, "", {}, {}}, wsk::WSATRY_AGAIN},
-        {{wsk::WSANO_RECOVERY, "", {}, {}}, wsk::WSANO_RECOVERY},
-        {{wsk::WSANO_DATA, "", {}, {}}, wsk::WSANO_DATA},
-        {{0, "mail.example.test", {}, {}}, wsk::WSANO_DATA}, // a name without addresses
+        {{wsk::kWSAHOST_NOT_FOUND, "", {}, {}}, wsk::kWSAHOST_NOT_FOUND},
+        {{wsk::kWSATRY_AGAIN, "", {}, {}}, wsk::kWSATRY_AGAIN},
+        {{wsk::kWSANO_RECOVERY, "", {}, {}}, wsk::kWSANO_RECOVERY},
+        {{wsk::kWSANO_DATA, "", {}, {}}, wsk::kWSANO_DATA},
+        {{0, "mail.example.test", {}, {}}, wsk::kWSANO_DATA}, // a name without addresses
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.error);
@@ -220,7 +220,7 @@ TEST_F(HostLookupTest, ABufferTooSmallTellsTheSizeThatWouldDo)
 
     const auto tooSmall = WaitForReply(Start("mx.example.test", buffer.data(), 16));
     ASSERT_TRUE(tooSmall.has_value());
-    EXPECT_EQ(msg::HiWord(tooSmall->LParam), wsk::WSAENOBUFS);
+    EXPECT_EQ(msg::HiWord(tooSmall->LParam), wsk::kWSAENOBUFS);
     const std::size_t needed = msg::LoWord(tooSmall->LParam);
     ASSERT_GT(needed, 16u);
     ASSERT_LE(needed, buffer.size());
@@ -248,30 +248,30 @@ TEST_F(HostLookupTest, ALookupCancelledWhilePendingPostsNothingAndLeavesTheBuffe
 
     EXPECT_THAT(log.Messages(), IsEmpty());
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](char byte) { return byte == '\x5A'; }));
-    EXPECT_EQ(ws.WSACancelAsyncRequest(request), wsk::SOCKET_ERROR);
-    EXPECT_THAT(LastError(), AnyOf(wsk::WSAEALREADY, wsk::WSAEINVAL));
+    EXPECT_EQ(ws.WSACancelAsyncRequest(request), wsk::kSOCKET_ERROR);
+    EXPECT_THAT(LastError(), AnyOf(wsk::kWSAEALREADY, wsk::kWSAEINVAL));
 }
 
 TEST_F(HostLookupTest, OnlyAPendingLookupCanBeCancelled)
 {
     const wsk::HANDLE completed = Start("localhost", buffer.data(), static_cast<int>(buffer.size()));
     ASSERT_TRUE(WaitForReply(completed).has_value());
-    EXPECT_EQ(ws.WSACancelAsyncRequest(completed), wsk::SOCKET_ERROR);
-    EXPECT_THAT(LastError(), AnyOf(wsk::WSAEALREADY, wsk::WSAEINVAL));
+    EXPECT_EQ(ws.WSACancelAsyncRequest(completed), wsk::kSOCKET_ERROR);
+    EXPECT_THAT(LastError(), AnyOf(wsk::kWSAEALREADY, wsk::kWSAEINVAL));
 
     for (const wsk::HANDLE invalid : {wsk::HANDLE(0), completed + 1000}) {
         SCOPED_TRACE(invalid);
-        EXPECT_EQ(ws.WSACancelAsyncRequest(invalid), wsk::SOCKET_ERROR);
-        EXPECT_EQ(LastError(), wsk::WSAEINVAL);
+        EXPECT_EQ(ws.WSACancelAsyncRequest(invalid), wsk::kSOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::kWSAEINVAL);
     }
 }
 
 TEST_F(HostLookupTest, ALookupWithoutANameOrABufferDoesNotStart)
 {
     EXPECT_EQ(ws.WSAAsyncGetHostByName(log.Window(), kLookupMessage, nullptr, buffer.data(), 64), 0u);
-    EXPECT_EQ(LastError(), wsk::WSAEFAULT);
+    EXPECT_EQ(LastError(), wsk::kWSAEFAULT);
     EXPECT_EQ(ws.WSAAsyncGetHostByName(log.Window(), kLookupMessage, "localhost", nullptr, 64), 0u);
-    EXPECT_EQ(LastError(), wsk::WSAEFAULT);
+    EXPECT_EQ(LastError(), wsk::kWSAEFAULT);
 }
 
 } // namespace

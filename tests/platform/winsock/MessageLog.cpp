@@ -14,10 +14,10 @@ void PrintTo(const SocketEvent& event, std::ostream* out)
     namespace ws = platform::winsock;
     const char* name = "FD_?";
     switch (event.event) {
-    case ws::FD_READ: name = "FD_READ"; break;
-    case ws::FD_WRITE: name = "FD_WRITE"; break;
-    case ws::FD_CONNECT: name = "FD_CONNECT"; break;
-    case ws::FD_CLOSE: name = "FD_CLOSE"; break;
+    case ws::kFD_READ: name = "FD_READ"; break;
+    case ws::kFD_WRITE: name = "FD_WRITE"; break;
+    case ws::kFD_CONNECT: name = "FD_CONNECT"; break;
+    case ws::kFD_CLOSE: name = "FD_CLOSE"; break;
     }
     *out << name << "(" << event.error << ")";
 }

@@ -19,9 +19,9 @@ using testing::IsEmpty;
 
 using NotificationTest = WinsockTest;
 
-constexpr SocketEvent Connected{wsk::FD_CONNECT, 0};
-constexpr SocketEvent Writable{wsk::FD_WRITE, 0};
-constexpr SocketEvent Readable{wsk::FD_READ, 0};
+constexpr SocketEvent Connected{wsk::kFD_CONNECT, 0};
+constexpr SocketEvent Writable{wsk::kFD_WRITE, 0};
+constexpr SocketEvent Readable{wsk::kFD_READ, 0};
 
 // Numbered lines, as a mail dialogue sends them.
 std::string Lines(std::size_t count)
@@ -36,16 +36,16 @@ TEST_F(NotificationTest, ARefusedConnectIsReportedByFDConnectWithTheEventLowAndT
 {
     testsupport::RefusingPort refusing;
     const wsk::SOCKET socket = OpenNotifyingSocket();
-    ASSERT_EQ(Connect(socket, "127.0.0.1", refusing.Port()), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
+    ASSERT_EQ(Connect(socket, "127.0.0.1", refusing.Port()), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
 
-    ASSERT_TRUE(WaitForEvents(socket, wsk::FD_CONNECT));
+    ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_CONNECT));
     ASSERT_EQ(log.Messages().size(), 1u);
     const msg::Message& message = log.Messages()[0];
     EXPECT_EQ(message.Msg, kSocketMessage);
     EXPECT_EQ(message.WParam, socket);
     EXPECT_EQ(message.LParam, (10061 << 16) | 0x10);
-    EXPECT_THAT(EventsOf(socket), ElementsAre(SocketEvent{wsk::FD_CONNECT, wsk::WSAECONNREFUSED}));
+    EXPECT_THAT(EventsOf(socket), ElementsAre(SocketEvent{wsk::kFD_CONNECT, wsk::kWSAECONNREFUSED}));
 }
 
 TEST_F(NotificationTest, AConnectionGivesOneFDWriteAndNoMoreWhileSendsSucceed)
@@ -84,21 +84,21 @@ TEST_F(NotificationTest, FiveBytesThenAnOrderlyCloseGiveFDReadUntilAllIsReadThen
     PeerSocket peer;
     const wsk::SOCKET socket = OpenConnected(listener, peer);
     char buffer[16] = {};
-    EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
+    EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
 
     ASSERT_TRUE(peer.Write("12345"));
     peer.Close();
-    ASSERT_TRUE(WaitForEvents(socket, wsk::FD_READ));
+    ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_READ));
     ASSERT_EQ(ws.recv(socket, buffer, 3, 0), 3);
     EXPECT_EQ(std::string(buffer, 3), "123");
-    ASSERT_TRUE(WaitForEvents(socket, wsk::FD_READ, 2));
+    ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_READ, 2));
     ASSERT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), 2);
     EXPECT_EQ(std::string(buffer, 2), "45");
-    ASSERT_TRUE(WaitForEvents(socket, wsk::FD_CLOSE));
+    ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_CLOSE));
 
     EXPECT_THAT(EventsOf(socket),
-                ElementsAre(Connected, Writable, Readable, Readable, SocketEvent{wsk::FD_CLOSE, 0}));
+                ElementsAre(Connected, Writable, Readable, Readable, SocketEvent{wsk::kFD_CLOSE, 0}));
     // Once the peer's end has been read, a receive answers the end of the stream.
     EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), 0);
     EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), 0);
@@ -108,7 +108,7 @@ TEST_F(NotificationTest, FiveBytesThenAnOrderlyCloseGiveFDReadUntilAllIsReadThen
 
 TEST_F(NotificationTest, AResetByThePeerIsReportedByFDCloseAndByEveryLaterCall)
 {
-    constexpr SocketEvent Reset{wsk::FD_CLOSE, wsk::WSAECONNRESET};
+    constexpr SocketEvent Reset{wsk::kFD_CLOSE, wsk::kWSAECONNRESET};
     struct Case {
         std::string before; // sent by the peer ahead of the reset, and still handed out
         std::vector<SocketEvent> events;
@@ -129,17 +129,17 @@ TEST_F(NotificationTest, AResetByThePeerIsReportedByFDCloseAndByEveryLaterCall)
 
         char buffer[16];
         if (!row.before.empty()) {
-            ASSERT_TRUE(WaitForEvents(socket, wsk::FD_READ));
+            ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_READ));
             ASSERT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), static_cast<int>(row.before.size()));
             EXPECT_EQ(std::string(buffer, row.before.size()), row.before);
         }
-        ASSERT_TRUE(WaitForEvents(socket, wsk::FD_CLOSE));
+        ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_CLOSE));
         EXPECT_EQ(EventsOf(socket), row.events);
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::SOCKET_ERROR);
-            EXPECT_EQ(LastError(), wsk::WSAECONNRESET);
-            EXPECT_EQ(ws.send(socket, "QUIT\r\n", 6, 0), wsk::SOCKET_ERROR);
-            EXPECT_EQ(LastError(), wsk::WSAECONNRESET);
+            EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::kSOCKET_ERROR);
+            EXPECT_EQ(LastError(), wsk::kWSAECONNRESET);
+            EXPECT_EQ(ws.send(socket, "QUIT\r\n", 6, 0), wsk::kSOCKET_ERROR);
+            EXPECT_EQ(LastError(), wsk::kWSAECONNRESET);
         }
         EXPECT_EQ(ws.closesocket(socket), 0);
     }
@@ -166,7 +166,7 @@ TEST_F(NotificationTest, AnOrderlyCloseIsReportedAsOrderlyWhateverALaterWriteMee
         const wsk::SOCKET socket = OpenConnected(listener, peer);
         ASSERT_TRUE(peer.Write("250 queued\r\n"));
         peer.Close();
-        ASSERT_TRUE(WaitForEvents(socket, wsk::FD_READ));
+        ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_READ));
         char buffer[64];
         ASSERT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), 12);
         ASSERT_EQ(ws.send(socket, "QUIT\r\n", 6, 0), 6);
@@ -179,11 +179,11 @@ TEST_F(NotificationTest, AnOrderlyCloseIsReportedAsOrderlyWhateverALaterWriteMee
         if (row.sendAgain) {
             // Gathered, then written by the next call, which answers the failure it met.
             ASSERT_EQ(ws.send(socket, "QUIT\r\n", 6, 0), 6);
-            EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::SOCKET_ERROR);
-            EXPECT_EQ(LastError(), wsk::WSAECONNRESET);
+            EXPECT_EQ(ws.recv(socket, buffer, sizeof buffer, 0), wsk::kSOCKET_ERROR);
+            EXPECT_EQ(LastError(), wsk::kWSAECONNRESET);
         }
-        ASSERT_TRUE(WaitForEvents(socket, wsk::FD_CLOSE));
-        EXPECT_THAT(EventsOf(socket), ElementsAre(Connected, Writable, Readable, SocketEvent{wsk::FD_CLOSE, 0}));
+        ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_CLOSE));
+        EXPECT_THAT(EventsOf(socket), ElementsAre(Connected, Writable, Readable, SocketEvent{wsk::kFD_CLOSE, 0}));
         EXPECT_EQ(ws.closesocket(socket), 0);
     }
 }
@@ -199,16 +199,16 @@ TEST_F(NotificationTest, AFullSendBufferGivesExactlyOneFDWriteOnceThePeerDrains)
     int result = 0;
     while (accepted < 64u * 1024 * 1024) {
         result = ws.send(socket, chunk.data(), static_cast<int>(chunk.size()), 0);
-        if (result == wsk::SOCKET_ERROR)
+        if (result == wsk::kSOCKET_ERROR)
             break;
         accepted += static_cast<std::size_t>(result);
     }
-    ASSERT_EQ(result, wsk::SOCKET_ERROR) << "the peer never reads, yet 64 MB went out";
-    ASSERT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
+    ASSERT_EQ(result, wsk::kSOCKET_ERROR) << "the peer never reads, yet 64 MB went out";
+    ASSERT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
     ASSERT_THAT(EventsOf(socket), ElementsAre(Connected, Writable));
 
     auto drained = peer.ReadInBackground(accepted);
-    ASSERT_TRUE(WaitForEvents(socket, wsk::FD_WRITE, 2));
+    ASSERT_TRUE(WaitForEvents(socket, wsk::kFD_WRITE, 2));
     ASSERT_TRUE(testsupport::RunUntil([&] { return IsReady(drained); }));
     EXPECT_EQ(drained.get().size(), accepted);
     testsupport::RunFor(std::chrono::milliseconds(200));
@@ -221,10 +221,10 @@ TEST_F(NotificationTest, AClosedSocketGetsNoNewMessagesButThoseQueuedAlready)
     PeerSocket peer;
     const wsk::SOCKET connected = OpenConnected(listener, peer);
     const wsk::SOCKET connecting = OpenNotifyingSocket();
-    ASSERT_EQ(Connect(connecting, "127.0.0.1", listener.Port()), wsk::SOCKET_ERROR);
-    ASSERT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
+    ASSERT_EQ(Connect(connecting, "127.0.0.1", listener.Port()), wsk::kSOCKET_ERROR);
+    ASSERT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
     // Connected before asking, so that WSAAsyncSelect queues FD_CONNECT and FD_WRITE at once.
-    const wsk::SOCKET queued = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+    const wsk::SOCKET queued = ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
     ASSERT_EQ(Connect(queued, "127.0.0.1", listener.Port()), 0) << "error " << LastError();
     ASSERT_EQ(ws.WSAAsyncSelect(queued, log.Window(), kSocketMessage, kAllEvents), 0);
     ASSERT_TRUE(peer.Write("220 ready\r\n"));

@@ -32,9 +32,9 @@ protected:
     // True while the library is started: only then can a socket be had.
     bool IsStarted()
     {
-        const wsk::SOCKET socket = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-        if (socket == wsk::INVALID_SOCKET) {
-            EXPECT_EQ(ws.WSAGetLastError(), wsk::WSANOTINITIALISED);
+        const wsk::SOCKET socket = ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
+        if (socket == wsk::kINVALID_SOCKET) {
+            EXPECT_EQ(ws.WSAGetLastError(), wsk::kWSANOTINITIALISED);
             return false;
         }
         ws.closesocket(socket);
@@ -60,9 +60,9 @@ TEST_F(StartupTest, VersionOneOneIsGrantedToEveryCallerAskingForItOrLater)
         {0x0201, 0},                       // 1.2
         {0x0002, 0},                       // 2.0
         {0x0202, 0},                       // 2.2
-        {0x0001, wsk::WSAVERNOTSUPPORTED}, // 1.0
-        {0x0100, wsk::WSAVERNOTSUPPORTED}, // 0.1
-        {0x0000, wsk::WSAVERNOTSUPPORTED},
+        {0x0001, wsk::kWSAVERNOTSUPPORTED}, // 1.0
+        {0x0100, wsk::kWSAVERNOTSUPPORTED}, // 0.1
+        {0x0000, wsk::kWSAVERNOTSUPPORTED},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(testing::Message() << "version 0x" << std::hex << row.requested);
@@ -97,31 +97,31 @@ TEST_F(StartupTest, TheStartupRecordHasTheVersionOneOneLayout)
 
 TEST_F(StartupTest, CallsBeforeStartupAreNotInitialised)
 {
-    char buffer[wsk::MAXGETHOSTSTRUCT];
-    const wsk::SOCKADDR_IN address{wsk::AF_INET, ws.htons(25), {ws.inet_addr("127.0.0.1")}, {}};
+    char buffer[wsk::kMAXGETHOSTSTRUCT];
+    const wsk::SOCKADDR_IN address{wsk::kAF_INET, ws.htons(25), {ws.inet_addr("127.0.0.1")}, {}};
     const auto* name = reinterpret_cast<const wsk::SOCKADDR*>(&address);
     struct Case {
         const char* call;
         std::function<bool()> fails; // true when the call gave its failure result
     };
     const Case cases[] = {
-        {"socket", [&] { return ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0) == wsk::INVALID_SOCKET; }},
-        {"closesocket", [&] { return ws.closesocket(0x100) == wsk::SOCKET_ERROR; }},
-        {"connect", [&] { return ws.connect(0x100, name, sizeof address) == wsk::SOCKET_ERROR; }},
-        {"send", [&] { return ws.send(0x100, "x", 1, 0) == wsk::SOCKET_ERROR; }},
-        {"recv", [&] { return ws.recv(0x100, buffer, 1, 0) == wsk::SOCKET_ERROR; }},
-        {"WSAAsyncSelect", [&] { return ws.WSAAsyncSelect(0x100, 0x10000, 1025, 0x33) == wsk::SOCKET_ERROR; }},
+        {"socket", [&] { return ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0) == wsk::kINVALID_SOCKET; }},
+        {"closesocket", [&] { return ws.closesocket(0x100) == wsk::kSOCKET_ERROR; }},
+        {"connect", [&] { return ws.connect(0x100, name, sizeof address) == wsk::kSOCKET_ERROR; }},
+        {"send", [&] { return ws.send(0x100, "x", 1, 0) == wsk::kSOCKET_ERROR; }},
+        {"recv", [&] { return ws.recv(0x100, buffer, 1, 0) == wsk::kSOCKET_ERROR; }},
+        {"WSAAsyncSelect", [&] { return ws.WSAAsyncSelect(0x100, 0x10000, 1025, 0x33) == wsk::kSOCKET_ERROR; }},
         {"WSAAsyncGetHostByName",
          [&] { return ws.WSAAsyncGetHostByName(0x10000, 1024, "localhost", buffer, sizeof buffer) == 0; }},
-        {"WSACancelAsyncRequest", [&] { return ws.WSACancelAsyncRequest(1) == wsk::SOCKET_ERROR; }},
-        {"gethostname", [&] { return ws.gethostname(buffer, sizeof buffer) == wsk::SOCKET_ERROR; }},
-        {"WSACleanup", [&] { return ws.WSACleanup() == wsk::SOCKET_ERROR; }},
+        {"WSACancelAsyncRequest", [&] { return ws.WSACancelAsyncRequest(1) == wsk::kSOCKET_ERROR; }},
+        {"gethostname", [&] { return ws.gethostname(buffer, sizeof buffer) == wsk::kSOCKET_ERROR; }},
+        {"WSACleanup", [&] { return ws.WSACleanup() == wsk::kSOCKET_ERROR; }},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.call);
         ws.WSASetLastError(0);
         EXPECT_TRUE(row.fails());
-        EXPECT_EQ(ws.WSAGetLastError(), wsk::WSANOTINITIALISED);
+        EXPECT_EQ(ws.WSAGetLastError(), wsk::kWSANOTINITIALISED);
     }
 }
 
@@ -130,8 +130,8 @@ TEST_F(StartupTest, EveryStartupNeedsItsOwnCleanup)
     wsk::WSADATA data{};
     ASSERT_EQ(ws.WSAStartup(0x0101, &data), 0);
     ASSERT_EQ(ws.WSAStartup(0x0101, &data), 0);
-    const wsk::SOCKET socket = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-    ASSERT_NE(socket, wsk::INVALID_SOCKET);
+    const wsk::SOCKET socket = ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
+    ASSERT_NE(socket, wsk::kINVALID_SOCKET);
 
     EXPECT_EQ(ws.WSACleanup(), 0);
     // Not the last cleanup: the library runs on and its socket is still open.
@@ -140,8 +140,8 @@ TEST_F(StartupTest, EveryStartupNeedsItsOwnCleanup)
 
     EXPECT_EQ(ws.WSACleanup(), 0);
     EXPECT_FALSE(IsStarted());
-    EXPECT_EQ(ws.WSACleanup(), wsk::SOCKET_ERROR);
-    EXPECT_EQ(ws.WSAGetLastError(), wsk::WSANOTINITIALISED);
+    EXPECT_EQ(ws.WSACleanup(), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(ws.WSAGetLastError(), wsk::kWSANOTINITIALISED);
 }
 
 class CleanupTest : public WinsockTest {};
@@ -151,16 +151,16 @@ TEST_F(CleanupTest, TheLastCleanupClosesEverySocketAndCancelsLookupsPostingNothi
     testsupport::LoopbackListener listener;
     // Connected before notifications were asked for, so FD_CONNECT and FD_WRITE are queued at
     // once by WSAAsyncSelect; the event loop does not run before the cleanup.
-    const wsk::SOCKET connected = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+    const wsk::SOCKET connected = ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
     ASSERT_EQ(Connect(connected, "127.0.0.1", listener.Port()), 0) << "error " << LastError();
     PeerSocket peer(listener.Accept());
     ASSERT_TRUE(peer.IsOpen());
     ASSERT_EQ(ws.WSAAsyncSelect(connected, log.Window(), kSocketMessage, kAllEvents), 0);
-    const wsk::SOCKET idle = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-    ASSERT_NE(idle, wsk::INVALID_SOCKET);
+    const wsk::SOCKET idle = ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
+    ASSERT_NE(idle, wsk::kINVALID_SOCKET);
 
     LatchedResolver resolver({0, "mail.example.test", {}, {ws.inet_addr("127.0.0.1")}});
-    std::array<char, wsk::MAXGETHOSTSTRUCT> buffer;
+    std::array<char, wsk::kMAXGETHOSTSTRUCT> buffer;
     buffer.fill('\x5A');
     const wsk::HANDLE lookup = ws.WSAAsyncGetHostByName(log.Window(), kLookupMessage, "mail.example.test",
                                                         buffer.data(), static_cast<int>(buffer.size()));
@@ -178,13 +178,13 @@ TEST_F(CleanupTest, TheLastCleanupClosesEverySocketAndCancelsLookupsPostingNothi
     wsk::WSADATA data{};
     ASSERT_EQ(ws.WSAStartup(0x0101, &data), 0);
     for (const wsk::SOCKET closed : {connected, idle}) {
-        EXPECT_EQ(ws.send(closed, "QUIT\r\n", 6, 0), wsk::SOCKET_ERROR);
-        EXPECT_EQ(LastError(), wsk::WSAENOTSOCK);
-        EXPECT_EQ(ws.closesocket(closed), wsk::SOCKET_ERROR);
-        EXPECT_EQ(LastError(), wsk::WSAENOTSOCK);
+        EXPECT_EQ(ws.send(closed, "QUIT\r\n", 6, 0), wsk::kSOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::kWSAENOTSOCK);
+        EXPECT_EQ(ws.closesocket(closed), wsk::kSOCKET_ERROR);
+        EXPECT_EQ(LastError(), wsk::kWSAENOTSOCK);
     }
-    EXPECT_EQ(ws.WSACancelAsyncRequest(lookup), wsk::SOCKET_ERROR);
-    EXPECT_THAT(LastError(), AnyOf(wsk::WSAEALREADY, wsk::WSAEINVAL));
+    EXPECT_EQ(ws.WSACancelAsyncRequest(lookup), wsk::kSOCKET_ERROR);
+    EXPECT_THAT(LastError(), AnyOf(wsk::kWSAEALREADY, wsk::kWSAEINVAL));
 }
 
 } // namespace

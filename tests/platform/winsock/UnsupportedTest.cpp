@@ -25,14 +25,14 @@ TEST_F(UnsupportedTest, TheLibraryOffersTheOrdinalsOfTheTableAndNoOthers)
 
 TEST_F(UnsupportedTest, TheCallsNotOfferedFailCleanlyWhetherStartedOrNot)
 {
-    const wsk::SOCKET socket = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-    ASSERT_NE(socket, wsk::INVALID_SOCKET);
+    const wsk::SOCKET socket = ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
+    ASSERT_NE(socket, wsk::kINVALID_SOCKET);
     const wsk::SOCKADDR_IN address = Address("127.0.0.1", 25);
     const auto* name = reinterpret_cast<const wsk::SOCKADDR*>(&address);
     wsk::SOCKADDR_IN found{};
     auto* out = reinterpret_cast<wsk::SOCKADDR*>(&found);
     int length = sizeof found;
-    char buffer[wsk::MAXGETHOSTSTRUCT];
+    char buffer[wsk::kMAXGETHOSTSTRUCT];
     int option = 0;
     int optionLength = sizeof option;
     wsk::u_int argument = 0;
@@ -45,26 +45,26 @@ TEST_F(UnsupportedTest, TheCallsNotOfferedFailCleanlyWhetherStartedOrNot)
         std::function<bool()> fails; // true when the call gave its failure result
     };
     const Case cases[] = {
-        {"accept", [&] { return ws.accept(socket, out, &length) == wsk::INVALID_SOCKET; }},
-        {"bind", [&] { return ws.bind(socket, name, sizeof address) == wsk::SOCKET_ERROR; }},
-        {"getpeername", [&] { return ws.getpeername(socket, out, &length) == wsk::SOCKET_ERROR; }},
+        {"accept", [&] { return ws.accept(socket, out, &length) == wsk::kINVALID_SOCKET; }},
+        {"bind", [&] { return ws.bind(socket, name, sizeof address) == wsk::kSOCKET_ERROR; }},
+        {"getpeername", [&] { return ws.getpeername(socket, out, &length) == wsk::kSOCKET_ERROR; }},
         {"getsockopt",
          [&] {
              return ws.getsockopt(socket, 0xFFFF, 0x1007, reinterpret_cast<char*>(&option), &optionLength) ==
-                    wsk::SOCKET_ERROR;
+                    wsk::kSOCKET_ERROR;
          }},
-        {"ioctlsocket", [&] { return ws.ioctlsocket(socket, 0x4004667F, &argument) == wsk::SOCKET_ERROR; }},
-        {"listen", [&] { return ws.listen(socket, 5) == wsk::SOCKET_ERROR; }},
-        {"recvfrom", [&] { return ws.recvfrom(socket, buffer, 8, 0, out, &length) == wsk::SOCKET_ERROR; }},
-        {"select", [&] { return ws.select(0, &readable, nullptr, nullptr, &none) == wsk::SOCKET_ERROR; }},
-        {"sendto", [&] { return ws.sendto(socket, "x", 1, 0, name, sizeof address) == wsk::SOCKET_ERROR; }},
+        {"ioctlsocket", [&] { return ws.ioctlsocket(socket, 0x4004667F, &argument) == wsk::kSOCKET_ERROR; }},
+        {"listen", [&] { return ws.listen(socket, 5) == wsk::kSOCKET_ERROR; }},
+        {"recvfrom", [&] { return ws.recvfrom(socket, buffer, 8, 0, out, &length) == wsk::kSOCKET_ERROR; }},
+        {"select", [&] { return ws.select(0, &readable, nullptr, nullptr, &none) == wsk::kSOCKET_ERROR; }},
+        {"sendto", [&] { return ws.sendto(socket, "x", 1, 0, name, sizeof address) == wsk::kSOCKET_ERROR; }},
         {"setsockopt",
          [&] {
              return ws.setsockopt(socket, 0xFFFF, 0x0008, reinterpret_cast<const char*>(&option), sizeof option) ==
-                    wsk::SOCKET_ERROR;
+                    wsk::kSOCKET_ERROR;
          }},
-        {"shutdown", [&] { return ws.shutdown(socket, 1) == wsk::SOCKET_ERROR; }},
-        {"gethostbyaddr", [&] { return ws.gethostbyaddr("\x7f\0\0\x01", 4, wsk::AF_INET) == nullptr; }},
+        {"shutdown", [&] { return ws.shutdown(socket, 1) == wsk::kSOCKET_ERROR; }},
+        {"gethostbyaddr", [&] { return ws.gethostbyaddr("\x7f\0\0\x01", 4, wsk::kAF_INET) == nullptr; }},
         {"gethostbyname", [&] { return ws.gethostbyname("localhost") == nullptr; }},
         {"getprotobyname", [&] { return ws.getprotobyname("tcp") == nullptr; }},
         {"getprotobynumber", [&] { return ws.getprotobynumber(6) == nullptr; }},
@@ -72,7 +72,7 @@ TEST_F(UnsupportedTest, TheCallsNotOfferedFailCleanlyWhetherStartedOrNot)
         {"getservbyport", [&] { return ws.getservbyport(ws.htons(25), "tcp") == nullptr; }},
         {"WSAAsyncGetHostByAddr",
          [&] {
-             return ws.WSAAsyncGetHostByAddr(window, 1024, "\x7f\0\0\x01", 4, wsk::AF_INET, buffer, sizeof buffer) == 0;
+             return ws.WSAAsyncGetHostByAddr(window, 1024, "\x7f\0\0\x01", 4, wsk::kAF_INET, buffer, sizeof buffer) == 0;
          }},
         {"WSAAsyncGetProtoByNumber",
          [&] { return ws.WSAAsyncGetProtoByNumber(window, 1024, 6, buffer, sizeof buffer) == 0; }},
@@ -84,8 +84,8 @@ TEST_F(UnsupportedTest, TheCallsNotOfferedFailCleanlyWhetherStartedOrNot)
          [&] { return ws.WSAAsyncGetServByName(window, 1024, "smtp", "tcp", buffer, sizeof buffer) == 0; }},
         {"WSASetBlockingHook", [&] { return ws.WSASetBlockingHook(nullptr) == nullptr; }},
     };
-    for (const int error : {wsk::WSAEOPNOTSUPP, wsk::WSANOTINITIALISED}) {
-        if (error == wsk::WSANOTINITIALISED) {
+    for (const int error : {wsk::kWSAEOPNOTSUPP, wsk::kWSANOTINITIALISED}) {
+        if (error == wsk::kWSANOTINITIALISED) {
             ASSERT_EQ(ws.WSACleanup(), 0);
         }
         for (const Case& row : cases) {
@@ -101,14 +101,14 @@ TEST_F(UnsupportedTest, NoCallEverBlocksSoNoneIsThereToCancel)
 {
     EXPECT_EQ(ws.WSAIsBlocking(), 0);
     EXPECT_EQ(ws.WSAUnhookBlockingHook(), 0);
-    EXPECT_EQ(ws.WSACancelBlockingCall(), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSAEINVAL);
+    EXPECT_EQ(ws.WSACancelBlockingCall(), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSAEINVAL);
 
     ASSERT_EQ(ws.WSACleanup(), 0);
-    EXPECT_EQ(ws.WSAUnhookBlockingHook(), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSANOTINITIALISED);
-    EXPECT_EQ(ws.WSACancelBlockingCall(), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSANOTINITIALISED);
+    EXPECT_EQ(ws.WSAUnhookBlockingHook(), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSANOTINITIALISED);
+    EXPECT_EQ(ws.WSACancelBlockingCall(), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSANOTINITIALISED);
 }
 
 } // namespace

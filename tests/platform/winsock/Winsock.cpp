@@ -2,7 +2,7 @@
 
 namespace winsocktest {
 
-Winsock::Winsock() : module_(platform::loader::LoadLibrary("WSOCK32.DLL"))
+Winsock::Winsock() : module_(platform::loader::LoadLibraryA("WSOCK32.DLL"))
 {
     for (const std::uint16_t ordinal : platform::winsock::kOrdinals) {
         void* address = EntryPoint(ordinal);

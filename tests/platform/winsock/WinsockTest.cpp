@@ -24,7 +24,7 @@ void WinsockTest::TearDown()
 wsk::SOCKADDR_IN WinsockTest::Address(const char* dotted, std::uint16_t port) const
 {
     wsk::SOCKADDR_IN address{};
-    address.sin_family = wsk::AF_INET;
+    address.sin_family = wsk::kAF_INET;
     address.sin_port = ws.htons(port);
     address.sin_addr.s_addr = ws.inet_addr(dotted);
     return address;
@@ -38,9 +38,9 @@ int WinsockTest::Connect(wsk::SOCKET socket, const char* dotted, std::uint16_t p
 
 wsk::SOCKET WinsockTest::OpenNotifyingSocket()
 {
-    const wsk::SOCKET socket = ws.socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-    EXPECT_NE(socket, wsk::INVALID_SOCKET) << "error " << LastError();
-    if (socket == wsk::INVALID_SOCKET)
+    const wsk::SOCKET socket = ws.socket(wsk::kAF_INET, wsk::kSOCK_STREAM, 0);
+    EXPECT_NE(socket, wsk::kINVALID_SOCKET) << "error " << LastError();
+    if (socket == wsk::kINVALID_SOCKET)
         return socket;
     EXPECT_EQ(ws.WSAAsyncSelect(socket, log.Window(), kSocketMessage, kAllEvents), 0) << "error " << LastError();
     return socket;
@@ -49,13 +49,13 @@ wsk::SOCKET WinsockTest::OpenNotifyingSocket()
 wsk::SOCKET WinsockTest::OpenConnected(testsupport::LoopbackListener& listener, PeerSocket& peer)
 {
     const wsk::SOCKET socket = OpenNotifyingSocket();
-    if (socket == wsk::INVALID_SOCKET)
+    if (socket == wsk::kINVALID_SOCKET)
         return socket;
-    EXPECT_EQ(Connect(socket, "127.0.0.1", listener.Port()), wsk::SOCKET_ERROR);
-    EXPECT_EQ(LastError(), wsk::WSAEWOULDBLOCK);
+    EXPECT_EQ(Connect(socket, "127.0.0.1", listener.Port()), wsk::kSOCKET_ERROR);
+    EXPECT_EQ(LastError(), wsk::kWSAEWOULDBLOCK);
     peer = PeerSocket(listener.Accept());
     EXPECT_TRUE(peer.IsOpen());
-    EXPECT_TRUE(WaitForEvents(socket, wsk::FD_WRITE)) << testing::PrintToString(EventsOf(socket));
+    EXPECT_TRUE(WaitForEvents(socket, wsk::kFD_WRITE)) << testing::PrintToString(EventsOf(socket));
     return socket;
 }
 

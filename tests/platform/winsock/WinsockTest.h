@@ -18,10 +18,10 @@ namespace winsocktest {
 // Every startup is undone at the end, so the next test starts from a stopped library.
 class WinsockTest : public testing::Test {
 protected:
-    static constexpr platform::messages::UINT kLookupMessage = platform::messages::WM_USER;
-    static constexpr platform::messages::UINT kSocketMessage = platform::messages::WM_USER + 1;
-    static constexpr long kAllEvents = platform::winsock::FD_READ | platform::winsock::FD_WRITE |
-                                       platform::winsock::FD_CONNECT | platform::winsock::FD_CLOSE;
+    static constexpr platform::messages::UINT kLookupMessage = platform::messages::kUserMessage;
+    static constexpr platform::messages::UINT kSocketMessage = platform::messages::kUserMessage + 1;
+    static constexpr long kAllEvents = platform::winsock::kFD_READ | platform::winsock::kFD_WRITE |
+                                       platform::winsock::kFD_CONNECT | platform::winsock::kFD_CLOSE;
 
     void SetUp() override;
     void TearDown() override;

@@ -16,7 +16,7 @@ namespace ws = platform::winsock;
 
 class Loaded {
 public:
-    explicit Loaded(const std::string& name) : handle_(LoadLibrary(name)) {}
+    explicit Loaded(const std::string& name) : handle_(LoadLibraryA(name)) {}
     ~Loaded()
     {
         if (handle_ != 0)
@@ -63,7 +63,7 @@ TEST(SystemLoaderTest, EntriesFetchedByOrdinalWork)
 TEST(SystemLoaderTest, ALibraryThatIsNowhereGivesZeroAndSaysWhy)
 {
     for (const char* name : {"", "NOSUCHLIB.DLL", "C:\\nonexistent\\folder\\WSOCK32.DLL"}) {
-        EXPECT_EQ(LoadLibrary(name), 0u) << name;
+        EXPECT_EQ(LoadLibraryA(name), 0u) << name;
         EXPECT_NE(LoadFailure(), "") << name;
         if (name[0] != '\0') {
             EXPECT_EQ(LoadFailure().rfind(std::string(name) + ": ", 0), 0u) << LoadFailure();
@@ -74,8 +74,8 @@ TEST(SystemLoaderTest, ALibraryThatIsNowhereGivesZeroAndSaysWhy)
 
 TEST(SystemLoaderTest, TheErrorModeIsTheSystemsAndComesBack)
 {
-    const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS);
-    EXPECT_EQ(SetErrorMode(before), SEM_FAILCRITICALERRORS);
+    const UINT before = SetErrorMode(kSEM_FAILCRITICALERRORS);
+    EXPECT_EQ(SetErrorMode(before), kSEM_FAILCRITICALERRORS);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The message layer on the system's own queue: what the sockets library posts from its
 // threads, timers, discarding and waiting, as the other backends have them.
-#include "platform/messages/win32/Win32Names.h"
+#include <windows.h>
 
 #include "platform/messages/HiddenWindow.h"
 #include "platform/messages/MessageQueue.h"
@@ -28,15 +28,15 @@ TEST(SystemQueueTest, WhatAnotherThreadPostsThroughTheSystemArrivesInOrder)
     const HWND handle = window.Handle();
     std::thread poster([handle] {
         for (WPARAM i = 1; i <= 3; ++i)
-            ::PostMessageA(reinterpret_cast<::HWND>(handle), WM_USER + 1, i, 0x00200010);
-        PostMessage(handle, WM_USER + 2, 4, 0);
+            ::PostMessageA(reinterpret_cast<::HWND>(handle), kUserMessage + 1, i, 0x00200010);
+        PostWindowMessage(handle, kUserMessage + 2, 4, 0);
     });
     poster.join();
     ASSERT_TRUE(testsupport::RunUntil([&] { return log.size() == 4; }));
-    EXPECT_EQ(log, (std::vector<Delivered>{{handle, WM_USER + 1, 1, 0x00200010},
-                                           {handle, WM_USER + 1, 2, 0x00200010},
-                                           {handle, WM_USER + 1, 3, 0x00200010},
-                                           {handle, WM_USER + 2, 4, 0}}));
+    EXPECT_EQ(log, (std::vector<Delivered>{{handle, kUserMessage + 1, 1, 0x00200010},
+                                           {handle, kUserMessage + 1, 2, 0x00200010},
+                                           {handle, kUserMessage + 1, 3, 0x00200010},
+                                           {handle, kUserMessage + 2, 4, 0}}));
 }
 
 TEST(SystemQueueTest, TimersTickWithTheirIdAndAKilledTimersDueTickIsDropped)
@@ -48,7 +48,7 @@ TEST(SystemQueueTest, TimersTickWithTheirIdAndAKilledTimersDueTickIsDropped)
     ASSERT_EQ(SetTimer(window.Handle(), 5, 10), 5u);
     ASSERT_TRUE(testsupport::RunUntil([&] { return log.size() >= 2; }));
     for (const Delivered& tick : log)
-        EXPECT_EQ(tick, (Delivered{window.Handle(), WM_TIMER, 5, 0}));
+        EXPECT_EQ(tick, (Delivered{window.Handle(), kTimerMessage, 5, 0}));
 
     log.clear();
     std::this_thread::sleep_for(60ms); // a tick is due now
@@ -63,18 +63,18 @@ TEST(SystemQueueTest, DiscardPostedDropsWhatItPicksAndKeepsTheRestInOrder)
     std::vector<Delivered> log;
     RecordingWindow first(log);
     RecordingWindow second(log);
-    first.Post(WM_USER, 1);
-    second.Post(WM_USER, 2);
-    first.Post(WM_USER + 1, 3);
-    second.Post(WM_USER, 4);
+    first.Post(kUserMessage, 1);
+    second.Post(kUserMessage, 2);
+    first.Post(kUserMessage + 1, 3);
+    second.Post(kUserMessage, 4);
     DiscardPosted([&](const PostedMessage& posted) {
-        return posted.window == second.Handle() && posted.message == WM_USER;
+        return posted.window == second.Handle() && posted.message == kUserMessage;
     });
-    first.Post(WM_USER, 5);
+    first.Post(kUserMessage, 5);
     ProcessMessages();
-    EXPECT_EQ(log, (std::vector<Delivered>{{first.Handle(), WM_USER, 1, 0},
-                                           {first.Handle(), WM_USER + 1, 3, 0},
-                                           {first.Handle(), WM_USER, 5, 0}}));
+    EXPECT_EQ(log, (std::vector<Delivered>{{first.Handle(), kUserMessage, 1, 0},
+                                           {first.Handle(), kUserMessage + 1, 3, 0},
+                                           {first.Handle(), kUserMessage, 5, 0}}));
 }
 
 TEST(SystemQueueTest, WaitMessageRunsTheWaitHooksThenSleepsUntilAPostArrives)
@@ -87,15 +87,15 @@ TEST(SystemQueueTest, WaitMessageRunsTheWaitHooksThenSleepsUntilAPostArrives)
     const HWND handle = window.Handle();
     std::thread poster([handle] {
         std::this_thread::sleep_for(50ms);
-        PostMessage(handle, WM_USER, 9, 0);
+        PostWindowMessage(handle, kUserMessage, 9, 0);
     });
     WaitMessage();
     poster.join();
     RemoveWaitHook(hook);
     EXPECT_EQ(hookRuns, 1);
-    EXPECT_EQ(log, (std::vector<Delivered>{{handle, WM_USER, 9, 0}}));
+    EXPECT_EQ(log, (std::vector<Delivered>{{handle, kUserMessage, 9, 0}}));
 
-    window.Post(WM_USER, 10);
+    window.Post(kUserMessage, 10);
     WaitMessage();
     EXPECT_EQ(hookRuns, 1) << "a removed hook never runs, and a pending message needs no wait";
     EXPECT_EQ(log.size(), 2u);
@@ -106,10 +106,10 @@ TEST(SystemQueueTest, MessagesOfADestroyedWindowAreDropped)
     std::vector<Delivered> log;
     auto window = std::make_unique<RecordingWindow>(log);
     const HWND handle = window->Handle();
-    window->Post(WM_USER, 1);
+    window->Post(kUserMessage, 1);
     window.reset();
-    EXPECT_FALSE(PostMessage(handle, WM_USER, 2, 0));
-    EXPECT_FALSE(PostMessage(0, WM_USER, 3, 0));
+    EXPECT_FALSE(PostWindowMessage(handle, kUserMessage, 2, 0));
+    EXPECT_FALSE(PostWindowMessage(0, kUserMessage, 3, 0));
     ProcessMessages();
     EXPECT_TRUE(log.empty());
 }

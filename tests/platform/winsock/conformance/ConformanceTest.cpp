@@ -27,17 +27,17 @@ namespace msg = platform::messages;
 namespace ws = platform::winsock;
 using winsocktest::SocketEvent;
 
-constexpr msg::UINT kLookupMessage = msg::WM_USER;
-constexpr msg::UINT kSocketMessage = msg::WM_USER + 1;
-constexpr long kAllEvents = ws::FD_READ | ws::FD_WRITE | ws::FD_CONNECT | ws::FD_CLOSE;
+constexpr msg::UINT kLookupMessage = msg::kUserMessage;
+constexpr msg::UINT kSocketMessage = msg::kUserMessage + 1;
+constexpr long kAllEvents = ws::kFD_READ | ws::kFD_WRITE | ws::kFD_CONNECT | ws::kFD_CLOSE;
 
 std::string EventName(long event)
 {
     switch (event) {
-    case ws::FD_READ: return "FD_READ";
-    case ws::FD_WRITE: return "FD_WRITE";
-    case ws::FD_CONNECT: return "FD_CONNECT";
-    case ws::FD_CLOSE: return "FD_CLOSE";
+    case ws::kFD_READ: return "FD_READ";
+    case ws::kFD_WRITE: return "FD_WRITE";
+    case ws::kFD_CONNECT: return "FD_CONNECT";
+    case ws::kFD_CLOSE: return "FD_CLOSE";
     default: return "FD_" + std::to_string(event);
     }
 }
@@ -60,8 +60,8 @@ public:
 
     ws::SOCKET Open()
     {
-        const ws::SOCKET socket = ws.socket(ws::AF_INET, ws::SOCK_STREAM, 0);
-        EXPECT_NE(socket, ws::INVALID_SOCKET);
+        const ws::SOCKET socket = ws.socket(ws::kAF_INET, ws::kSOCK_STREAM, 0);
+        EXPECT_NE(socket, ws::kINVALID_SOCKET);
         EXPECT_EQ(ws.WSAAsyncSelect(socket, log.Window(), kSocketMessage, kAllEvents), 0);
         opened_.push_back(socket);
         return socket;
@@ -76,13 +76,13 @@ public:
     // "0", or "-1/<error>" for a call that failed.
     std::string Result(int result) const
     {
-        return result == ws::SOCKET_ERROR ? "-1/" + std::to_string(ws.WSAGetLastError()) : std::to_string(result);
+        return result == ws::kSOCKET_ERROR ? "-1/" + std::to_string(ws.WSAGetLastError()) : std::to_string(result);
     }
 
     std::string Connect(ws::SOCKET socket, std::uint16_t port)
     {
         ws::SOCKADDR_IN address{};
-        address.sin_family = ws::AF_INET;
+        address.sin_family = ws::kAF_INET;
         address.sin_port = ws.htons(port);
         address.sin_addr.s_addr = ws.inet_addr("127.0.0.1");
         return Result(ws.connect(socket, reinterpret_cast<const ws::SOCKADDR*>(&address), sizeof address));
@@ -125,7 +125,7 @@ public:
         Note(socket, "connect " + Connect(socket, listener.Port()));
         peer = listener.Accept();
         EXPECT_GE(peer, 0);
-        EXPECT_TRUE(WaitFor(socket, ws::FD_WRITE));
+        EXPECT_TRUE(WaitFor(socket, ws::kFD_WRITE));
         Note(socket, "");
         return socket;
     }
@@ -172,7 +172,7 @@ std::string RefusedConnect(Conformance& t)
     testsupport::RefusingPort refusing;
     const ws::SOCKET socket = t.Open();
     t.Note(socket, "connect " + t.Connect(socket, refusing.Port()));
-    t.WaitFor(socket, ws::FD_CONNECT);
+    t.WaitFor(socket, ws::kFD_CONNECT);
     t.Settle();
     t.Note(socket, "");
     return t.Transcript();
@@ -185,11 +185,11 @@ std::string DataThenClose(Conformance& t)
     const ws::SOCKET socket = t.Connected(listener, peer);
     testsupport::WriteAll(peer, "hello");
     testsupport::CloseDescriptor(peer);
-    t.WaitFor(socket, ws::FD_READ);
+    t.WaitFor(socket, ws::kFD_READ);
     t.Note(socket, t.Receive(socket, 3));
-    testsupport::RunUntil([&] { return t.Count(socket, ws::FD_READ) >= 2 || t.Count(socket, ws::FD_CLOSE) >= 1; }, 10s);
+    testsupport::RunUntil([&] { return t.Count(socket, ws::kFD_READ) >= 2 || t.Count(socket, ws::kFD_CLOSE) >= 1; }, 10s);
     t.Note(socket, t.Receive(socket, 2));
-    t.WaitFor(socket, ws::FD_CLOSE);
+    t.WaitFor(socket, ws::kFD_CLOSE);
     t.Note(socket, t.Receive(socket, 2));
     t.Settle();
     t.Note(socket, "");
@@ -202,7 +202,7 @@ std::string Reset(Conformance& t)
     int peer = -1;
     const ws::SOCKET socket = t.Connected(listener, peer);
     testsupport::CloseWithReset(peer);
-    t.WaitFor(socket, ws::FD_CLOSE);
+    t.WaitFor(socket, ws::kFD_CLOSE);
     t.Note(socket, t.Receive(socket, 2));
     return t.Transcript();
 }
@@ -213,7 +213,7 @@ std::string HalfClose(Conformance& t)
     int peer = -1;
     const ws::SOCKET socket = t.Connected(listener, peer);
     testsupport::ShutdownWriting(peer);
-    t.WaitFor(socket, ws::FD_CLOSE);
+    t.WaitFor(socket, ws::kFD_CLOSE);
     t.Note(socket, "send " + t.Result(t.ws.send(socket, "after", 5, 0)));
     t.Note(socket, "peer read " + t.PeerReads(peer, 5));
     testsupport::CloseDescriptor(peer);
@@ -231,10 +231,10 @@ std::string WriteAfterAFullBuffer(Conformance& t)
     while (sent < 64u * 1024 * 1024 && (result = t.ws.send(socket, chunk.data(), static_cast<int>(chunk.size()), 0)) > 0)
         sent += static_cast<std::size_t>(result);
     t.Note(socket, "send " + t.Result(result));
-    const std::size_t writes = t.Count(socket, ws::FD_WRITE);
+    const std::size_t writes = t.Count(socket, ws::kFD_WRITE);
     testsupport::RunUntil([&] {
         testsupport::ReadAvailable(peer);
-        return t.Count(socket, ws::FD_WRITE) > writes;
+        return t.Count(socket, ws::kFD_WRITE) > writes;
     }, 10s);
     testsupport::ReadAvailable(peer);
     t.Settle();
@@ -266,7 +266,7 @@ Answer AwaitAnswer(Conformance& t, ws::HANDLE request, std::chrono::milliseconds
 
 std::string LookupOfLocalhost(Conformance& t)
 {
-    alignas(ws::HOSTENT) char buffer[ws::MAXGETHOSTSTRUCT] = {};
+    alignas(ws::HOSTENT) char buffer[ws::kMAXGETHOSTSTRUCT] = {};
     const ws::HANDLE request = t.ws.WSAAsyncGetHostByName(t.log.Window(), kLookupMessage, "localhost", buffer, sizeof buffer);
     if (request == 0)
         return "refused " + std::to_string(t.ws.WSAGetLastError());
@@ -289,18 +289,18 @@ std::string LookupOfLocalhost(Conformance& t)
 
 std::string LookupOfAMissingName(Conformance& t)
 {
-    char buffer[ws::MAXGETHOSTSTRUCT];
+    char buffer[ws::kMAXGETHOSTSTRUCT];
     // Inside the tests' private network no name server answers.
     const ws::HANDLE request =
         t.ws.WSAAsyncGetHostByName(t.log.Window(), kLookupMessage, "no-such-host.invalid", buffer, sizeof buffer);
     const Answer answer = AwaitAnswer(t, request, 30s);
-    return answer.error >= ws::WSAHOST_NOT_FOUND && answer.error <= ws::WSANO_DATA ? "not found"
+    return answer.error >= ws::kWSAHOST_NOT_FOUND && answer.error <= ws::kWSANO_DATA ? "not found"
                                                                                     : "error " + std::to_string(answer.error);
 }
 
 std::string LookupIntoTooSmallABuffer(Conformance& t)
 {
-    alignas(ws::HOSTENT) char buffer[ws::MAXGETHOSTSTRUCT];
+    alignas(ws::HOSTENT) char buffer[ws::kMAXGETHOSTSTRUCT];
     const ws::HANDLE request = t.ws.WSAAsyncGetHostByName(t.log.Window(), kLookupMessage, "localhost", buffer, 16);
     if (request == 0)
         return "refused " + std::to_string(t.ws.WSAGetLastError());
@@ -311,7 +311,7 @@ std::string LookupIntoTooSmallABuffer(Conformance& t)
 // A request that is cancelled is never answered; one that is too late to cancel is.
 std::string CancelledLookup(Conformance& t)
 {
-    char buffer[ws::MAXGETHOSTSTRUCT];
+    char buffer[ws::kMAXGETHOSTSTRUCT];
     const ws::HANDLE request = t.ws.WSAAsyncGetHostByName(t.log.Window(), kLookupMessage, "localhost", buffer, sizeof buffer);
     const int cancel = t.ws.WSACancelAsyncRequest(request);
     const bool answered = AwaitAnswer(t, request, 1s).came;
@@ -322,9 +322,9 @@ std::string CancelledLookup(Conformance& t)
 
 std::string HandleReuse(Conformance& t)
 {
-    const ws::SOCKET first = t.ws.socket(ws::AF_INET, ws::SOCK_STREAM, 0);
+    const ws::SOCKET first = t.ws.socket(ws::kAF_INET, ws::kSOCK_STREAM, 0);
     t.ws.closesocket(first);
-    const ws::SOCKET second = t.ws.socket(ws::AF_INET, ws::SOCK_STREAM, 0);
+    const ws::SOCKET second = t.ws.socket(ws::kAF_INET, ws::kSOCK_STREAM, 0);
     std::string seen = second == first ? "handle given again" : "new handle, closed one " + t.Result(t.ws.send(first, "x", 1, 0));
     t.ws.closesocket(second);
     return seen;
@@ -386,10 +386,10 @@ TEST_F(Conformance, AddressTextsReadAsDocumented)
         {"1.2.3", 0x03000201},          // a.b.c: the last part fills two bytes
         {"010.0.0.1", 0x01000008},      // a leading zero is octal
         {"2130706433", 0x0100007F},     // one number for all four bytes
-        {"256.1.1.1", ws::INADDR_NONE}, // a part too large for its byte
-        {"1.2.3.4.5", ws::INADDR_NONE},
-        {"a.b.c.d", ws::INADDR_NONE},
-        {"1.2.3.x", ws::INADDR_NONE},
+        {"256.1.1.1", ws::kINADDR_NONE}, // a part too large for its byte
+        {"1.2.3.4.5", ws::kINADDR_NONE},
+        {"a.b.c.d", ws::kINADDR_NONE},
+        {"1.2.3.x", ws::kINADDR_NONE},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ws.inet_addr(row.text), row.address) << row.text;

@@ -1,6 +1,7 @@
 #include "platform/registry/FileLock.h"
 
-#include "platform/files/FolderLock.h"
+#include "platform/files/posix/Descriptor.h"
+#include "platform/files/posix/LockExclusively.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,7 +18,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds timeout)
     }
     error_ = files::LockExclusively(fd, timeout);
     if (error_ == 0)
-        fd_ = fd;
+        handle_ = files::HandleOf(fd);
     else
         ::close(fd);
 }
@@ -26,8 +27,8 @@ FileLock::~FileLock()
 {
     // Closing the file releases the lock. The lock file itself stays: removing it would let
     // a second instance lock a new file while a third still holds the old one.
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (handle_.IsOpen())
+        ::close(files::DescriptorOf(handle_));
 }
 
 } // namespace platform::registry

@@ -1,4 +1,4 @@
-#include "platform/files/WriteAll.h"
+#include "platform/files/posix/WriteAll.h"
 
 #include <cerrno>
 #include <unistd.h>

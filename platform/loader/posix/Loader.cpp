@@ -93,7 +93,7 @@ std::string SharedObjectName(const std::string& libraryName)
     return "lib" + base + ".so";
 }
 
-HMODULE LoadLibrary(const std::string& name)
+HMODULE LoadLibraryA(const std::string& name)
 {
     std::string& failure = ThreadLoadFailure();
     failure.clear();

@@ -5,6 +5,7 @@
 #include "platform/files/LockWait.h"
 #include "platform/files/TailNote.h"
 #include "platform/files/WinPath.h"
+#include "platform/files/posix/Descriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -137,7 +138,7 @@ File File::OpenAt(std::string hostPath, Access access, Share share)
         file.Fail(OpenError(file.hostPath_, error));
         return file;
     }
-    file.fd_ = fd;
+    file.handle_ = HandleOf(fd);
     struct stat status {};
     if (int failed = StatusOf(fd, status)) {
         file.Fail(FileErrorFromErrno(failed));
@@ -171,7 +172,7 @@ File File::OpenAt(std::string hostPath, Access access, Share share)
         file.error_ = failed;
     }
     if (file.error_ != kNoError) {
-        CloseQuietly(std::exchange(file.fd_, -1));
+        CloseQuietly(DescriptorOf(std::exchange(file.handle_, SystemHandle{})));
         return file;
     }
     if (access == Access::ReadWrite && share != Share::Any)
@@ -190,7 +191,7 @@ File File::Open(std::string_view windowsPath, Access access, Share share, std::c
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), access_(other.access_),
+    : handle_(std::exchange(other.handle_, SystemHandle{})), error_(other.error_), access_(other.access_),
       share_(other.share_), lockStart_(other.lockStart_), hostPath_(std::move(other.hostPath_))
 {
 }
@@ -198,8 +199,8 @@ File::File(File&& other) noexcept
 File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
-        CloseQuietly(fd_);
-        fd_ = std::exchange(other.fd_, -1);
+        CloseQuietly(DescriptorOf(handle_));
+        handle_ = std::exchange(other.handle_, SystemHandle{});
         error_ = other.error_;
         access_ = other.access_;
         share_ = other.share_;
@@ -211,7 +212,7 @@ File& File::operator=(File&& other) noexcept
 
 File::~File()
 {
-    CloseQuietly(fd_);
+    CloseQuietly(DescriptorOf(handle_));
 }
 
 bool File::Fail(unsigned error)
@@ -230,7 +231,7 @@ bool File::OwnFrom(std::int64_t offset)
 {
     if (share_ != Share::Read || offset >= lockStart_)
         return true;
-    if (unsigned error = RecordLock(fd_, F_WRLCK, offset))
+    if (unsigned error = RecordLock(DescriptorOf(handle_), F_WRLCK, offset))
         return Fail(error);
     lockStart_ = offset;
     return true;
@@ -241,7 +242,7 @@ bool File::Size(std::int64_t& size)
     if (!isOpen())
         return Fail(kInvalidHandle);
     struct stat status {};
-    if (int error = StatusOf(fd_, status))
+    if (int error = StatusOf(DescriptorOf(handle_), status))
         return Fail(FileErrorFromErrno(error));
     size = status.st_size;
     return Succeed();
@@ -252,13 +253,13 @@ bool File::IsPlainFile()
     if (!isOpen())
         return Fail(kInvalidHandle);
     struct stat status {};
-    if (int error = StatusOf(fd_, status))
+    if (int error = StatusOf(DescriptorOf(handle_), status))
         return Fail(FileErrorFromErrno(error));
     if (!S_ISREG(status.st_mode))
         return Fail(kAccessDenied);
     // The kernel's own file systems give regular files of size 0 whose reads say something else.
     struct statfs system {};
-    if (::fstatfs(fd_, &system) != 0)
+    if (::fstatfs(DescriptorOf(handle_), &system) != 0)
         return Fail(FileErrorFromErrno(errno));
     switch (system.f_type) {
     case PROC_SUPER_MAGIC:
@@ -286,7 +287,8 @@ bool File::ReadAll(std::string& content, std::size_t most)
             content.clear();
             return Fail(FileErrorFromErrno(error));
         }
-        ssize_t got = sequential ? ::read(fd_, buffer, sizeof buffer) : ::pread(fd_, buffer, sizeof buffer, offset);
+        const int fd = DescriptorOf(handle_);
+        ssize_t got = sequential ? ::read(fd, buffer, sizeof buffer) : ::pread(fd, buffer, sizeof buffer, offset);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -331,7 +333,7 @@ bool File::ReadAt(std::int64_t offset, std::size_t count, char* into, std::size_
             done = 0;
             return Fail(FileErrorFromErrno(error));
         }
-        ssize_t got = ::pread(fd_, into + done, count - done,
+        ssize_t got = ::pread(DescriptorOf(handle_), into + done, count - done,
                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (got < 0) {
             if (errno == EINTR)
@@ -358,7 +360,7 @@ bool File::Truncate(std::int64_t size)
         return Fail(FileErrorFromErrno(error));
     int result;
     do
-        result = ::ftruncate(fd_, static_cast<off_t>(size));
+        result = ::ftruncate(DescriptorOf(handle_), static_cast<off_t>(size));
     while (result != 0 && errno == EINTR);
     return result == 0 ? Succeed() : Fail(FileErrorFromErrno(errno));
 }
@@ -372,7 +374,7 @@ bool File::Append(std::string_view bytes)
     while (!bytes.empty()) {
         if (int error = faults::Take(Step::Append))
             return Fail(FileErrorFromErrno(error));
-        ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        ssize_t written = ::write(DescriptorOf(handle_), bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -393,7 +395,7 @@ bool File::Flush()
         return Fail(FileErrorFromErrno(error));
     int result;
     do
-        result = ::fdatasync(fd_);
+        result = ::fdatasync(DescriptorOf(handle_));
     while (result != 0 && errno == EINTR);
     return result == 0 ? Succeed() : Fail(FileErrorFromErrno(errno));
 }
@@ -459,7 +461,7 @@ bool File::Close()
     if (!isOpen())
         return Fail(kInvalidHandle);
     int error = faults::Take(Step::Close);
-    int result = ::close(std::exchange(fd_, -1));
+    int result = ::close(DescriptorOf(std::exchange(handle_, SystemHandle{})));
     if (!error && result != 0)
         error = errno;
     // Linux has let the descriptor go even when close() is interrupted.

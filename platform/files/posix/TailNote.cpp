@@ -2,7 +2,7 @@
 
 #include "platform/files/FileFaults.h"
 #include "platform/files/HostFolder.h"
-#include "platform/files/WriteAll.h"
+#include "platform/files/posix/WriteAll.h"
 
 #include <cerrno>
 #include <charconv>

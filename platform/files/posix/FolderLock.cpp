@@ -1,6 +1,8 @@
 #include "platform/files/FolderLock.h"
 
 #include "platform/files/LockWait.h"
+#include "platform/files/posix/Descriptor.h"
+#include "platform/files/posix/LockExclusively.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,15 +34,15 @@ FolderLock::FolderLock(const std::string& hostFolder, std::chrono::milliseconds 
     }
     error_ = LockExclusively(fd, timeout);
     if (error_ == 0)
-        fd_ = fd;
+        handle_ = HandleOf(fd);
     else
         ::close(fd);
 }
 
 FolderLock::~FolderLock()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (handle_.IsOpen())
+        ::close(DescriptorOf(handle_));
 }
 
 } // namespace platform::files

@@ -52,15 +52,6 @@ std::string HomeFolder()
     return "/";
 }
 
-// Read at every call, so that a changed environment takes effect at once.
-std::string WinePrefix()
-{
-    const char* prefix = std::getenv("WINEPREFIX");
-    std::string folder = prefix && *prefix ? std::string(prefix) : HomeFolder() + "/.wine";
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
-}
 
 std::string Join(const std::string& root, const std::vector<Component>& components)
 {
@@ -89,12 +80,12 @@ std::vector<Component> SplitHostPath(const std::string& hostPath)
 }
 
 // Where the path starts, and the rest of it after the drive or the leading separator.
-Start StartOf(std::string_view& path)
+Start StartOf(std::string_view& path, const std::string& prefix)
 {
     if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
         char letter = static_cast<char>(path[0] | 0x20);
         path.remove_prefix(2);
-        Start start{WinePrefix() + "/dosdevices/" + letter + ":", {}};
+        Start start{prefix + "/dosdevices/" + letter + ":", {}};
         start.valid = IsFolder(start.root);
         return start;
     }
@@ -104,7 +95,7 @@ Start StartOf(std::string_view& path)
         // Two backslashes begin a network share, which this host does not have.
         if (path.size() >= 2 && IsSeparator(path[1]))
             return {"", {}, false};
-        Start start{WinePrefix() + "/dosdevices/c:", {}};
+        Start start{prefix + "/dosdevices/c:", {}};
         start.valid = IsFolder(start.root);
         return start;
     }
@@ -149,9 +140,24 @@ std::string Match(const std::string& folder, const std::string& name)
 
 } // namespace
 
+// Read at every call, so that a changed environment takes effect at once.
+std::string WinePrefix()
+{
+    const char* prefix = std::getenv("WINEPREFIX");
+    std::string folder = prefix && *prefix ? std::string(prefix) : HomeFolder() + "/.wine";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 std::string HostPath(std::string_view windowsPath)
 {
-    Start start = StartOf(windowsPath);
+    return HostPathIn(WinePrefix(), windowsPath);
+}
+
+std::string HostPathIn(const std::string& prefix, std::string_view windowsPath)
+{
+    Start start = StartOf(windowsPath, prefix);
     if (!start.valid)
         return {};
 

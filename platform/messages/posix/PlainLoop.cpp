@@ -1,0 +1,99 @@
+// The plain loop: poll() over a wake descriptor and the watched descriptors, with the next
+// timer's due time as its timeout. It needs nothing but the system.
+#include "platform/messages/Delivery.h"
+#include "platform/system/Clock.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace platform::messages {
+namespace {
+
+class PlainLoop final : public EventDriver {
+public:
+    PlainLoop() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        // Without it no post could ever wake the loop.
+        if (wake_ < 0)
+            std::abort();
+    }
+
+    void Wake() override
+    {
+        const std::uint64_t one = 1;
+        // A full counter is a wake already waiting; nothing else can fail here.
+        [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+    }
+
+    void Poll() override { Turn(0); }
+
+    void Wait() override
+    {
+        int timeout = -1;
+        if (const auto due = delivery::NextTimerDue()) {
+            const std::int64_t left = *due - system::MonotonicMilliseconds();
+            timeout = left <= 0 ? 0 : static_cast<int>(left < kLongestSleep ? left : kLongestSleep);
+        }
+        Turn(timeout);
+    }
+
+    // Both are read afresh at every turn.
+    void TimersChanged() override {}
+    void WatchesChanged() override {}
+
+private:
+    // Timeouts beyond an int's milliseconds sleep in steps.
+    static constexpr std::int64_t kLongestSleep = 24 * 3600 * 1000;
+
+    void Turn(int timeout)
+    {
+        std::vector<delivery::WatchedDescriptor> watches = delivery::Watches();
+        std::erase_if(watches, [](const delivery::WatchedDescriptor& watch) { return !watch.enabled; });
+        std::vector<pollfd> polled;
+        polled.reserve(watches.size() + 1);
+        polled.push_back({wake_, POLLIN, 0});
+        for (const auto& watch : watches)
+            polled.push_back({watch.descriptor,
+                              static_cast<short>(watch.kind == DescriptorWatch::Kind::Readable ? POLLIN : POLLOUT), 0});
+
+        // A signal may cut the sleep short; the loop comes round again, which is all a caller
+        // of Wait expects.
+        const int ready = ::poll(polled.data(), polled.size(), timeout);
+        if (ready < 0 && errno != EINTR)
+            std::abort();
+        if (ready > 0) {
+            // Hang-ups and errors call as readiness does, so the callback finds them out.
+            for (std::size_t i = 0; i < watches.size(); ++i)
+                if (polled[i + 1].revents != 0)
+                    delivery::RunWatch(watches[i].id);
+        }
+        delivery::FireDueTimers();
+        // What is queued is delivered by the caller (ProcessMessages, RunMessageLoop), as
+        // WaitMessage only waits for it.
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t drained = ::read(wake_, &count, sizeof count);
+        delivery::ClearWake();
+    }
+
+    int wake_;
+};
+
+} // namespace
+
+namespace delivery {
+
+EventDriver& DefaultDriver()
+{
+    // Never destroyed: a resolver thread may still wake it while the process ends.
+    static PlainLoop* loop = new PlainLoop;
+    return *loop;
+}
+
+} // namespace delivery
+} // namespace platform::messages
