@@ -17,7 +17,7 @@ namespace loader = platform::loader;
 void TellThroughLibrary(const std::string& summary, const std::string& body)
 {
     static const notice_entries::Tell tell = [] {
-        const loader::HMODULE module = loader::LoadLibrary(notice_entries::kLibraryName);
+        const loader::HMODULE module = loader::LoadLibraryA(notice_entries::kLibraryName);
         return module == 0 ? nullptr
                            : reinterpret_cast<notice_entries::Tell>(
                                  loader::GetProcAddress(module, notice_entries::kTellOrdinal));

@@ -44,7 +44,8 @@ TEST_F(KeyboardTest, EnterInTheAddressBoxPressesReject)
         boxes_.clear();
         QTest::keyClick(main.edEmail, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         ASSERT_EQ(boxes_.boxes().size(), 1u) << key;
-        EXPECT_EQ(boxes_.boxes()[0].text, "I think you have selected the wrong directory. I couldn't find filters.pce in it.");
+        const std::string& text = boxes_.boxes()[0].text;
+        EXPECT_EQ(text.substr(0, text.find('\n')), "I think you have selected the wrong directory. I couldn't find filters.pce in it.");
     }
 }
 

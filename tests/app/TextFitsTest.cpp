@@ -138,11 +138,13 @@ TEST_F(TextFitsTest, EveryLineIsDrawnWholeUnderEveryStyleAndFont)
     }
 }
 
-// Where the text fits as it is, the windows keep their own sizes.
+// Where the text fits as it is, the windows keep their own sizes (a later start's: a first
+// start's line under the address box is FirstStartTest's).
 TEST_F(TextFitsTest, WhereTheTextFitsTheSizesStay)
 {
     QApplication::setStyle("Fusion");
     QApplication::setFont(QFont("DejaVu Sans"));
+    WriteStoredOptions("\"edPegasus_Text\"=\"C:\\\\PMAIL\"\r\n");
     auto program = Start();
     EXPECT_EQ(program->MainWindow()->size(), QSize(383, 88));
     EXPECT_EQ(program->Options()->size(), QSize(380, 275));
