@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,39 @@ void WaitMessage()
             ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     ProcessMessages();
+}
+
+namespace {
+
+// The code that QuitMessageLoop gave, while the loop has not yet returned.
+std::optional<int>& QuitCode()
+{
+    static std::optional<int> code;
+    return code;
+}
+
+} // namespace
+
+int RunMessageLoop()
+{
+    QuitCode().reset();
+    while (!QuitCode())
+        WaitMessage();
+    // The system's quit message only woke the loop; it is not left for another one.
+    MSG quit;
+    while (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0) {
+    }
+    const int code = *QuitCode();
+    QuitCode().reset();
+    return code;
+}
+
+void QuitMessageLoop(int exitCode)
+{
+    if (QuitCode())
+        return;
+    QuitCode() = exitCode;
+    ::PostQuitMessage(exitCode);
 }
 
 void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate)
