@@ -1,7 +1,8 @@
 #!/usr/bin/perl
 # Writes platform/ansi/posix/CaseTables.h from the Unicode data that Perl carries: the simple
 # (one character to one character) mappings of the Basic Multilingual Plane, as runs of
-# characters that move by the same amount. Run it again when Unicode gains letters:
+# characters that move by the same amount. A character whose full mapping is more than one
+# character keeps its case: "İ" made small is "i" and a dot above, never a plain "i". Run it again when Unicode gains letters:
 #   perl scripts/gen_case_tables.pl > platform/ansi/posix/CaseTables.h
 use strict;
 use warnings;
@@ -21,6 +22,19 @@ sub mapping {
         }
     }
     return \%to;
+}
+
+# The characters whose full mapping is more than one character.
+sub several {
+    my ($property) = @_;
+    my ($starts, $maps, $format) = prop_invmap($property);
+    die "unexpected format $format for $property" unless $format eq 'al';
+    my %several;
+    for my $i (0 .. $#$starts - 1) {
+        next unless ref $maps->[$i];
+        $several{$_} = 1 for $starts->[$i] .. $starts->[$i + 1] - 1;
+    }
+    return \%several;
 }
 
 sub runs {
@@ -51,6 +65,10 @@ sub table {
 my $lower = mapping('Simple_Lowercase_Mapping');
 my $upper = mapping('Simple_Uppercase_Mapping');
 my $fold = mapping('Simple_Case_Folding');
+my $severalLower = several('Lowercase_Mapping');
+my $severalUpper = several('Uppercase_Mapping');
+delete $lower->{$_} for keys %$severalLower;
+delete $upper->{$_} for keys %$severalUpper;
 
 # What Windows compares names by: each character folded, then made a capital.
 my %capital;

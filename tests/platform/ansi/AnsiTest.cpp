@@ -133,4 +133,58 @@ TEST(TextCase, NamesMatchTheirCapitalsInEveryScript)
     EXPECT_EQ(AsciiLower("Notepad.EXE \xC3\x84"), "notepad.exe \xC3\x84");
 }
 
+// The letters of Latin-1 and of Windows-1252's extra row match their capitals; the signs around
+// them have no case. Turkish "ı" is an "i" for a name, while "İ" is a letter of its own: Windows
+// compares names by its capitals, and "İ" has no small form of one character.
+TEST(TextCase, LettersMatchAndSignsStayAsTheyAre)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Ã Ã¡Ã¢Ã£Ã¤Ã¥Ã¦Ã§", "ÃÃÃÃÃÃÃÃ", true}, // àáâãäåæç
+        {"Ã°Ã±Ã¸Ã¾", "ÃÃÃÃ", true}, // ðñøþ
+        {"Å¡ÅÅ¾", "Å ÅÅ½", true},                   // šœž (0x9A 0x9C 0x9E)
+        {"Ã¿", "Å¸", true},                                                    // ÿ Ÿ
+        {"Âµ", "Î", true},                                                    // micro sign is mu
+        {"Ã", "áº", true},                                                // ß ẞ
+        {"Ä±", "I", true},                                                           // ı I
+        {"Ä±", "i", true},
+        {"Ä°", "i", false},                                                          // İ i
+        {"Ä°", "I", false},
+        {"Ä°", "Ä°", true},
+        {"â¬", "E", false},                                                      // € is no letter
+        {"Âª", "A", false},                                                          // ª neither
+        {"Â²", "2", false},                                                          // ² is not 2
+        {"ð", "ð¨", false},                                   // beyond 16 bits: no case
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(FoldCase(c.a) == FoldCase(c.b), c.same) << c.a << " " << c.b;
+    }
+}
+
+TEST(TextCase, LowerCaseMakesEachLetterSmallAndLeavesTheRest)
+{
+    struct Case {
+        const char* given;
+        const char* lowered;
+    } cases[] = {
+        {"WSOCK32.DLL", "wsock32.dll"},
+        {"BÃ" "CHER.example", "bÃ¼" "cher.example"},                              // Ü
+        {"ÃÃÃÃÃÃ", "Ã Ã©Ã®ÃµÃ¼Ã¾"}, // ÀÉÎÕÜÞ
+        {"Å ÅÅ½Å¸", "Å¡ÅÅ¾Ã¿"},                // ŠŒŽŸ
+        {"Î£ÎÎ¦ÎÎ", "ÏÎ¿ÏÎ¯Î±"}, // ΣΟΦΊΑ, one σ for each Σ
+        {"ÐÐÐ ", "Ð¼Ð¸Ñ"},                                // МИР
+        {"IÄ±", "iÄ±"},                                                               // ı is small already
+        {"Ä°stanbul", "Ä°stanbul"},                                                   // İ keeps its dot
+        {"Ãâ¬ÃÂ© 1-2_3", "Ãâ¬ÃÂ© 1-2_3"}, // ß€×© and signs
+        {"ð", "ð"},
+        {"Café", "café"},                                                                   // not UTF-8: ASCII only
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LowerCase(c.given), c.lowered) << c.given;
+}
+
 } // namespace
