@@ -34,6 +34,7 @@ test_packages=(
   dovecot-core dovecot-imapd dovecot-managesieved dovecot-sieve
   thunderbird  # a test peer: the real client reads and runs the filters Gorvane writes
   iproute2 util-linux
+  g++-mingw-w64-x86-64-posix googletest wine wine64  # the core for Windows, tested under Wine
 )
 
 case "$set_name" in

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Gorvane twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) with warnings as errors, and runs the whole test suite on each.
+# UndefinedBehaviorSanitizer) with warnings as errors, and runs the whole test suite on each;
+# then builds the core for Windows with mingw-w64 and runs its tests under Wine.
 # The tests run in a private network and mount namespace, so that nothing they do can reach
 # another machine and the mounts some of them make vanish with them.
 set -euo pipefail
@@ -29,3 +30,8 @@ for kind in release asan; do
   echo "== $kind tests"
   isolated bash -c 'ip link set lo up && exec ctest --test-dir "$1" --output-on-failure -j "$2"' _ "build/$kind" "$jobs"
 done
+
+echo "== windows build"
+scripts/build.sh windows
+echo "== windows tests (under Wine)"
+isolated bash -c 'ip link set lo up && exec tests/support/under-wine.sh ctest --test-dir "$1" --output-on-failure -j "$2"' _ build/windows "$jobs"

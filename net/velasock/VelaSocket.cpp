@@ -2,6 +2,7 @@
 
 #include "net/velasock/WinsockEntries.h"
 #include "platform/messages/HiddenWindow.h"
+#include "platform/messages/MessageQueue.h"
 #include "platform/messages/Timers.h"
 
 #include <cstring>
@@ -81,6 +82,9 @@ void TVelaSocket::WndProc(Message& Msg)
         }
         return;
     case WM_LOOKUPDONE: {
+        // Some libraries answer a look-up that they said was cancelled.
+        if (LookupHandle == 0 || Msg.WParam != LookupHandle)
+            return;
         StartTimeout(0);
         StoreError(msg::HiWord(Msg.LParam));
         if (LastError == 0) {
@@ -99,6 +103,9 @@ void TVelaSocket::WndProc(Message& Msg)
         return;
     }
     case WM_SOCKETEVENT: {
+        // A notification that was queued for a socket closed since, or for another one.
+        if (Socket == ws::kINVALID_SOCKET || Msg.WParam != Socket)
+            return;
         StartTimeout(0);
         const long event = msg::LoWord(Msg.LParam);
         StoreError(msg::HiWord(Msg.LParam));
@@ -119,6 +126,7 @@ void TVelaSocket::WndProc(Message& Msg)
             // notification of an earlier socket leaves a new one alone.
             if (Connected) {
                 Winsock().closesocket(Socket);
+                ForgetSocketEvents();
                 Connected = false;
                 Socket = ws::kINVALID_SOCKET;
             }
@@ -237,10 +245,23 @@ std::int32_t TVelaSocket::StoreTransferred(int result)
     return 0;
 }
 
+void TVelaSocket::ForgetSocketEvents()
+{
+    // A library may give the closed socket's handle to the next socket at once; what was
+    // queued for the closed one must not reach that one.
+    msg::DiscardPosted([this](const msg::PostedMessage& posted) {
+        return posted.window == WindowHandle && posted.message == WM_SOCKETEVENT && posted.wParam == Socket;
+    });
+}
+
 void TVelaSocket::Close()
 {
     if (LookupHandle != 0) {
         Winsock().WSACancelAsyncRequest(LookupHandle);
+        const ws::HANDLE cancelled = LookupHandle;
+        msg::DiscardPosted([this, cancelled](const msg::PostedMessage& posted) {
+            return posted.window == WindowHandle && posted.message == WM_LOOKUPDONE && posted.wParam == cancelled;
+        });
         LookupHandle = 0;
     }
     if (TimerId != 0) {
@@ -248,8 +269,13 @@ void TVelaSocket::Close()
         TimerId = 0;
     }
     if (Socket != ws::kINVALID_SOCKET) {
-        Winsock().closesocket(Socket);
-        StoreLibraryError();
+        // The last error is only read after a call that failed: it is not cleared by one that
+        // succeeds.
+        if (Winsock().closesocket(Socket) == ws::kSOCKET_ERROR)
+            StoreLibraryError();
+        else
+            StoreError(0);
+        ForgetSocketEvents();
         Socket = ws::kINVALID_SOCKET;
         Connected = false;
     }
@@ -259,9 +285,12 @@ std::string TVelaSocket::GetLocalHostName()
 {
     char name[256] = {};
     std::string result;
-    if (Winsock().gethostname(name, 255) == 0)
+    if (Winsock().gethostname(name, 255) == 0) {
         result = name;
-    StoreLibraryError();
+        StoreError(0);
+    } else {
+        StoreLibraryError();
+    }
     return result;
 }
 

@@ -100,6 +100,8 @@ private:
     // Every error number lands here: WSAEWOULDBLOCK is no error.
     void StoreError(int error);
     void StoreLibraryError();
+    // Drops the notifications still queued for the socket being closed.
+    void ForgetSocketEvents();
     // What Send and Receive answer for a result of the library's send or recv.
     std::int32_t StoreTransferred(int result);
 };

@@ -1,8 +1,7 @@
 #include "platform/ansi/TextCase.h"
 
+#include "platform/ansi/CaseMapping.h"
 #include "platform/ansi/Utf8.h"
-
-#include <QString>
 
 #include <algorithm>
 
@@ -30,12 +29,7 @@ std::string FoldCase(std::string_view utf8)
         std::ranges::transform(folded, folded.begin(), AsciiUpper);
         return folded;
     }
-    // Capitals, as Windows compares names; each character folded on its own, so that no name
-    // changes its length ("ß" stays one character).
-    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    for (QChar& c : text)
-        c = c.toCaseFolded().toUpper();
-    return text.toStdString();
+    return backend::FoldEachCharacter(utf8);
 }
 
 bool SameText(std::string_view a, std::string_view b)
@@ -49,10 +43,7 @@ std::string LowerCase(std::string_view utf8)
 {
     if (IsAscii(utf8) || !IsUtf8(utf8))
         return AsciiLower(utf8);
-    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    for (QChar& c : text)
-        c = c.toLower();
-    return text.toStdString();
+    return backend::LowerEachCharacter(utf8);
 }
 
 std::string AsciiLower(std::string_view text)

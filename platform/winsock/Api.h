@@ -42,6 +42,12 @@ constexpr long kFD_ACCEPT = 0x08;
 constexpr long kFD_CONNECT = 0x10;
 constexpr long kFD_CLOSE = 0x20;
 
+#if defined(_WIN32) && !defined(s_addr)
+// The macro as <winsock.h> has it, for the files that do not include that header. One that
+// does includes it first: its own structures are made only while the macro is not defined.
+#define s_addr S_un.S_addr
+#endif
+
 struct IN_ADDR {
 #ifdef _WIN32
     // <winsock.h> makes s_addr a macro for this member, so `address.s_addr` reads the same.

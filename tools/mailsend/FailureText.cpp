@@ -3,8 +3,8 @@
 #include "platform/ansi/Ansi.h"
 #include "tools/mailsend/EventLine.h"
 
-#include <QCoreApplication>
-#include <QString>
+#include "platform/translation/Translatable.h"
+#include "platform/translation/Translate.h"
 
 #include <array>
 #include <string_view>
@@ -14,14 +14,16 @@ namespace {
 
 using mail::TAwaitedReply;
 
-QString Shown(std::string_view text)
+using platform::translation::Substitute;
+
+std::string Shown(std::string_view text)
 {
     std::string escaped;
     AppendEscapedText(escaped, text);
-    return QString::fromStdString(escaped);
+    return escaped;
 }
 
-QString Server(const Options& options)
+std::string Server(const Options& options)
 {
     return Shown(options.server + ":" + std::to_string(options.port));
 }
@@ -53,76 +55,75 @@ constexpr std::array kPlain = {
                                       "give --security starttls or --security tls")},
 };
 
-QString Tr(const char* source)
+std::string Tr(const char* source)
 {
-    return QCoreApplication::translate("mailsend", source);
+    return platform::translation::Translate("mailsend", source);
 }
 
 // A refusal of what the server was answering, in its own words.
-QString RefusalOf(const Options& options, const SendFailure& failure, const QString& reply)
+std::string RefusalOf(const Options& options, const SendFailure& failure, const std::string& reply)
 {
-    const QString server = Server(options);
+    const std::string server = Server(options);
     switch (failure.awaited) {
     case TAwaitedReply::Greeting:
-        return Tr("%1: the server refused the session: %2").arg(server, reply);
+        return Substitute(Tr("%1: the server refused the session: %2"), {server, reply});
     case TAwaitedReply::Hello:
-        return Tr("%1: the server refused the greeting: %2").arg(server, reply);
+        return Substitute(Tr("%1: the server refused the greeting: %2"), {server, reply});
     case TAwaitedReply::Sender:
-        return Tr("%1: the server refused the sender <%2>: %3").arg(server, Shown(options.fromAddress), reply);
+        return Substitute(Tr("%1: the server refused the sender <%2>: %3"), {server, Shown(options.fromAddress), reply});
     case TAwaitedReply::Data:
-        return Tr("%1: the server refused DATA: %2").arg(server, reply);
+        return Substitute(Tr("%1: the server refused DATA: %2"), {server, reply});
     case TAwaitedReply::Message:
-        return Tr("%1: the server refused the message: %2").arg(server, reply);
+        return Substitute(Tr("%1: the server refused the message: %2"), {server, reply});
     case TAwaitedReply::StartTls:
-        return Tr("%1: the server refused STARTTLS: %2").arg(server, reply);
+        return Substitute(Tr("%1: the server refused STARTTLS: %2"), {server, reply});
     case TAwaitedReply::Login:
-        return Tr("%1: the server refused the login of %2: %3").arg(server, Shown(options.user), reply);
+        return Substitute(Tr("%1: the server refused the login of %2: %3"), {server, Shown(options.user), reply});
     case TAwaitedReply::None:
     case TAwaitedReply::Recipient:
     case TAwaitedReply::Quit:
         break;
     }
-    return Tr("%1: unexpected reply from the server: %2").arg(server, reply);
+    return Substitute(Tr("%1: unexpected reply from the server: %2"), {server, reply});
 }
 
-QString LineOf(const Options& options, const SendFailure& failure, const Refusals& refusals,
+std::string LineOf(const Options& options, const SendFailure& failure, const Refusals& refusals,
                const FailureDetails& details)
 {
-    const QString server = Server(options);
-    const QString reply = QString::fromStdString(QuotedReply(details.reply));
+    const std::string server = Server(options);
+    const std::string reply = QuotedReply(details.reply);
     const bool negative = !failure.reply.empty() && (failure.reply[0] == '4' || failure.reply[0] == '5');
     switch (failure.error) {
     case mail::Error_UnexpectedResponse:
         if (details.reply.empty())
-            return Tr("%1: the server sent a line longer than any reply may be").arg(server);
+            return Substitute(Tr("%1: the server sent a line longer than any reply may be"), {server});
         return negative ? RefusalOf(options, failure, reply)
-                        : Tr("%1: unexpected reply from the server: %2").arg(server, reply);
+                        : Substitute(Tr("%1: unexpected reply from the server: %2"), {server, reply});
     case mail::Error_LoginRefused:
         return RefusalOf(options, failure, reply);
     case mail::Error_TlsFailed:
         if (failure.awaited == TAwaitedReply::StartTls)
             return RefusalOf(options, failure, reply);
-        return Tr("%1: TLS failed: %2").arg(server, Shown(details.text));
+        return Substitute(Tr("%1: TLS failed: %2"), {server, Shown(details.text)});
     case mail::Error_CertificateUntrusted:
-        return Tr("%1: the server's certificate is not trusted (%2); to trust it all the same, give "
-                  "--trust-fingerprint %3")
-            .arg(server, Shown(details.certificateProblem), Shown(details.certificateFingerprint));
+        return Substitute(Tr("%1: the server's certificate is not trusted (%2); to trust it all the same, give "
+                  "--trust-fingerprint %3"), {server, Shown(details.certificateProblem), Shown(details.certificateFingerprint)});
     case mail::Error_Cancelled:
-        return Tr("%1: the server did not answer within %2 s").arg(server, QString::number(options.timeoutDialogue));
+        return Substitute(Tr("%1: the server did not answer within %2 s"), {server, std::to_string(options.timeoutDialogue)});
     case mail::Error_NoRecipients:
         // Each refusal has had its line already.
         if (refusals.permanent + refusals.temporary > 0)
-            return Tr("%1: the server refused every recipient; nothing was sent").arg(server);
-        return Tr("%1: the message cannot be sent: %2").arg(server, Shown(details.text));
+            return Substitute(Tr("%1: the server refused every recipient; nothing was sent"), {server});
+        return Substitute(Tr("%1: the message cannot be sent: %2"), {server, Shown(details.text)});
     case mail::Error_MessageUnsendable:
-        return Tr("%1: the message cannot be sent to this server: %2").arg(server, Shown(details.text));
+        return Substitute(Tr("%1: the message cannot be sent to this server: %2"), {server, Shown(details.text)});
     default:
         break;
     }
     for (const Row& row : kPlain)
         if (row.error == failure.error)
-            return Tr(row.text).arg(server);
-    return Tr("%1: the connection failed: %2").arg(server, Shown(details.text));
+            return Substitute(Tr(row.text), {server});
+    return Substitute(Tr("%1: the connection failed: %2"), {server, Shown(details.text)});
 }
 
 } // namespace
@@ -146,14 +147,12 @@ std::string QuotedReply(const std::vector<std::string>& reply)
 std::string FailureLine(const Options& options, const SendFailure& failure, const Refusals& refusals,
                         const FailureDetails& details)
 {
-    return LineOf(options, failure, refusals, details).toStdString();
+    return LineOf(options, failure, refusals, details);
 }
 
 std::string RefusalLine(const Options& options, const std::string& mailbox, const std::vector<std::string>& reply)
 {
-    return Tr("%1: the server refused the recipient <%2>: %3")
-        .arg(Server(options), Shown(mailbox), QString::fromStdString(QuotedReply(reply)))
-        .toStdString();
+    return Substitute(Tr("%1: the server refused the recipient <%2>: %3"), {Server(options), Shown(mailbox), QuotedReply(reply)});
 }
 
 } // namespace tools::mailsend

@@ -6,8 +6,8 @@
 #include "platform/files/TextLines.h"
 #include "platform/files/WinPath.h"
 
-#include <QCoreApplication>
-#include <QString>
+#include "platform/translation/Translatable.h"
+#include "platform/translation/Translate.h"
 
 namespace tools::mailsend {
 namespace {
@@ -62,22 +62,24 @@ std::string ReadInput(InputKind kind, const std::string& given, std::string& con
     if (read)
         return {};
     const ReadFailure& failure = (standardInput ? kStandardInputFailures : kFileFailures)[static_cast<int>(kind)];
-    const QString path = QString::fromStdString(platform::ansi::TextFromBytes(given));
-    const QString number = QString::number(error);
+    using platform::translation::Substitute;
+    using platform::translation::Translate;
+    const std::string path = platform::ansi::TextFromBytes(given);
+    const std::string number = std::to_string(error);
     tooLarge = error == files::kFileTooLarge;
     if (tooLarge) {
-        const QString sentence = QCoreApplication::translate("mailsend", failure.tooLarge);
-        return (standardInput ? sentence : sentence.arg(path)).toStdString();
+        const std::string sentence = Translate("mailsend", failure.tooLarge);
+        return standardInput ? sentence : Substitute(sentence, {path});
     }
-    const QString sentence = QCoreApplication::translate("mailsend", failure.cannotRead);
+    const std::string sentence = Translate("mailsend", failure.cannotRead);
     // Both at once, so that a "%2" in the path stays as it is.
-    return (standardInput ? sentence.arg(number) : sentence.arg(path, number)).toStdString();
+    return standardInput ? Substitute(sentence, {number}) : Substitute(sentence, {path, number});
 }
 
 std::string InputName(const std::string& given)
 {
     if (given == "-")
-        return QCoreApplication::translate("mailsend", "standard input").toStdString();
+        return platform::translation::Translate("mailsend", "standard input");
     return "\"" + platform::ansi::TextFromBytes(given) + "\"";
 }
 

@@ -5,8 +5,8 @@
 #include "platform/ansi/Ansi.h"
 #include "tools/mailsend/EventLine.h"
 
-#include <QCoreApplication>
-#include <QString>
+#include "platform/translation/Translatable.h"
+#include "platform/translation/Translate.h"
 
 #include <algorithm>
 #include <charconv>
@@ -149,9 +149,8 @@ std::string MailboxProblem(std::string_view name, const std::string& value)
     const char* text = entry ? QT_TRANSLATE_NOOP("mailsend", "%1 needs a mailbox such as name@example.org, "
                                                              "optionally followed by \"|\" and a name, not \"%2\"")
                              : QT_TRANSLATE_NOOP("mailsend", "%1 needs a mailbox such as name@example.org, not \"%2\"");
-    return QCoreApplication::translate("mailsend", text)
-        .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), QString::fromStdString(EscapedText(value)))
-        .toStdString();
+    return platform::translation::Substitute(platform::translation::Translate("mailsend", text),
+                                             {name, EscapedText(value)});
 }
 
 template <typename Table>
@@ -296,9 +295,9 @@ private:
         for (std::string_view layout : {"--subject", "--body", "--attach", "--header", "--from-name", "--to-name"}) {
             if (std::ranges::find(given_, layout) == given_.end())
                 continue;
-            const QString sentence = QCoreApplication::translate(
+            const std::string sentence = platform::translation::Translate(
                 "mailsend", "%1 cannot be given with --message or -t, which send a message as it stands");
-            Fail(sentence.arg(QString::fromUtf8(layout.data(), static_cast<qsizetype>(layout.size()))).toStdString());
+            Fail(platform::translation::Substitute(sentence, {layout}));
             return;
         }
     }

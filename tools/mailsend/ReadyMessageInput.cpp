@@ -8,23 +8,21 @@
 #include "platform/files/TextLines.h"
 #include "tools/mailsend/EventLine.h"
 
-#include <QCoreApplication>
-#include <QString>
+#include "platform/translation/Translatable.h"
+#include "platform/translation/Translate.h"
 
 #include <algorithm>
 
 namespace tools::mailsend {
 namespace {
 
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using platform::translation::Substitute;
+using platform::translation::Translate;
 
 std::string Sentence(const char* source, const std::string& name, std::size_t line = 0)
 {
-    const QString sentence = QCoreApplication::translate("mailsend", source);
-    return (line != 0 ? sentence.arg(Text(name), QString::number(line)) : sentence.arg(Text(name))).toStdString();
+    const std::string sentence = Translate("mailsend", source);
+    return line != 0 ? Substitute(sentence, {name, std::to_string(line)}) : Substitute(sentence, {name});
 }
 
 std::string FaultSentence(const mail::ReadyMessageParts& parts, const std::string& name)
@@ -88,10 +86,10 @@ std::string TakeReadyMessage(const std::string& text, const std::string& name, O
             field = mail::FindField(parts, "From");
         const std::vector<std::string> mailboxes = mail::AddressListMailboxes(mail::FieldValue(lines, *field));
         if (mailboxes.empty() || !mail::Mailbox::Parse(mailboxes.front())) {
-            const QString sentence = QCoreApplication::translate(
+            const std::string sentence = Translate(
                 "mailsend", "the %1 field of the message from %2 holds no mailbox such as name@example.org to send "
                             "from: give one with --from");
-            return sentence.arg(Text(field->name), Text(name)).toStdString();
+            return Substitute(sentence, {field->name, name});
         }
         options.fromAddress = mailboxes.front();
     }
@@ -111,10 +109,10 @@ std::string TakeReadyMessage(const std::string& text, const std::string& name, O
             if (!mail::Mailbox::Parse(mailbox)) {
                 std::string shown;
                 AppendEscapedText(shown, mailbox);
-                const QString sentence = QCoreApplication::translate(
+                const std::string sentence = Translate(
                     "mailsend", "the %1 field of the message from %2 holds \"%3\", which is no mailbox such as "
                                 "name@example.org");
-                return sentence.arg(Text(field.name), Text(name), Text(shown)).toStdString();
+                return Substitute(sentence, {field.name, name, shown});
             }
             if (std::find(known.begin(), known.end(), Key(mailbox)) != known.end())
                 continue;

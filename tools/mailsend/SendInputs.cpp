@@ -6,8 +6,8 @@
 #include "tools/mailsend/InputFiles.h"
 #include "tools/mailsend/ReadyMessageInput.h"
 
-#include <QCoreApplication>
-#include <QString>
+#include "platform/translation/Translatable.h"
+#include "platform/translation/Translate.h"
 
 #include <cstdio>
 
@@ -29,9 +29,9 @@ std::string ZeroByteProblem(const std::string& content, const std::string& given
         return {};
     const std::size_t line = platform::files::SplitTextLines(content.substr(0, zero) + "x").size();
     const std::string name = InputName(given);
-    return QCoreApplication::translate("mailsend", "line %2 of the message text from %1 holds a zero byte")
-        .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), QString::number(line))
-        .toStdString();
+    return platform::translation::Substitute(
+        platform::translation::Translate("mailsend", "line %2 of the message text from %1 holds a zero byte"),
+        {name, std::to_string(line)});
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+// The main of every test program on Windows: no user interface, only the message layer.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
