@@ -9,6 +9,7 @@
 namespace mail {
 
 namespace msg = platform::messages;
+using platform::component::TComponent;
 
 ConnectionSession::ConnectionSession(net::TVelaSocket& socket, Hooks hooks, Pumping pumping, std::size_t readSize)
     : socket_(socket), hooks_(std::move(hooks)), pumping_(pumping), readSize_(readSize)
