@@ -20,9 +20,12 @@ using messagestest::Delivered;
 using messagestest::RecordingWindow;
 
 // Run on its own as well (see CMakeLists.txt): in a fresh process the plain loop is made here,
-// when the process has no descriptor left for its wake.
+// at a moment when the process has no descriptor left for its wake.
 TEST(LoopWithoutWakeTest, OutOfDescriptorsTheLoopStillTakesPostsFromAnotherThreadAndTimers)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' checks open descriptors of their own, which this test takes away";
+#endif
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     const int lowestFree = ::dup(0);
@@ -31,7 +34,11 @@ TEST(LoopWithoutWakeTest, OutOfDescriptorsTheLoopStillTakesPostsFromAnotherThrea
     rlimit none = limit;
     none.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-    EXPECT_LT(::eventfd(0, EFD_CLOEXEC), 0) << "the process still had a descriptor to spare";
+    const int wake = ::eventfd(0, EFD_CLOEXEC);
+    // The first pump makes the loop.
+    ProcessMessages();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_LT(wake, 0) << "the process still had a descriptor to spare";
 
     std::vector<Delivered> log;
     RecordingWindow window(log);
@@ -51,7 +58,6 @@ TEST(LoopWithoutWakeTest, OutOfDescriptorsTheLoopStillTakesPostsFromAnotherThrea
     });
     poster.join();
     KillTimer(window.Handle(), 3);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     EXPECT_TRUE(both);
 }
 
