@@ -15,7 +15,6 @@
 #include "platform/secrets/Wipe.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -258,7 +257,6 @@ private:
 
     // The connection (Connection.cpp): the session's turns, and every way a send ends.
     void TakeRecipients();
-    void OpenConnection();
     void HandleConnect();
     bool TakeText(const std::string& plain);
     void HandleClose();

@@ -74,8 +74,8 @@ ManageSieve::ManageSieve(TComponent* owner)
                    .tlsEstablished = [this] { TlsEstablished(); },
                    .tlsUntrusted =
                        [this] {
-                           certificate_ = session_.Tls().Certificate();
-                           Fail(SieveError::CertificateUntrusted, net::UntrustedCertificateText(certificate_), false);
+                           current_.certificate = session_.Tls().Certificate();
+                           Fail(SieveError::CertificateUntrusted, net::UntrustedCertificateText(current_.certificate), false);
                        },
                    .tlsFailed = [this](const std::string& failure) { Fail(SieveError::TlsFailed, failure, false); },
                },
@@ -129,7 +129,7 @@ void ManageSieve::Queue(Action action, const std::vector<std::string>& addresses
             return;
         }
     }
-    if (busy_) {
+    if (current_.busy) {
         // Requests of one kind asked for one after another go in one session; a different
         // kind waits for its own, so that they are done in the order asked.
         if (!waiting_.empty() && waiting_.back().action == action)
@@ -144,20 +144,8 @@ void ManageSieve::Queue(Action action, const std::vector<std::string>& addresses
 
 void ManageSieve::Begin()
 {
-    busy_ = true;
-    stopped_ = false;
-    capabilities_ = {};
-    scriptsListed_ = 0;
-    ownScriptListed_ = false;
-    activeScript_.clear();
-    scriptTaken_ = false;
-    challengeAnswered_ = false;
-    scriptName_.clear();
-    script_.clear();
-    edited_.clear();
-    banned_.clear();
-    reader_ = ResponseReader();
-    certificate_ = {};
+    current_ = SessionState{};
+    current_.busy = true;
     session_.DropTls();
     session_.StartDeadline();
     SetStep(Step::Greeting);
@@ -197,14 +185,14 @@ void ManageSieve::HandleConnect()
 void ManageSieve::BeginTls()
 {
     // Nothing the server said before the handshake counts after it.
-    reader_.Clear();
-    capabilities_ = {};
+    current_.reader.Clear();
+    current_.capabilities = {};
     session_.BeginTls(trustedFingerprint_);
 }
 
 void ManageSieve::TlsEstablished()
 {
-    certificate_ = session_.Tls().Certificate();
+    current_.certificate = session_.Tls().Certificate();
     RaiseInfo(SieveInfo::TlsStarted, session_.Tls().Description());
     // Under implicit TLS the greeting comes now; after STARTTLS the capabilities again.
     if (!Stopped())
@@ -213,13 +201,13 @@ void ManageSieve::TlsEstablished()
 
 bool ManageSieve::TakeText(const std::string& plain)
 {
-    reader_.Feed(plain.data(), plain.size());
+    current_.reader.Feed(plain.data(), plain.size());
     Line line;
     ResponseReader::Status status;
-    while (!Stopped() && (status = reader_.Next(line)) == ResponseReader::Status::Line)
+    while (!Stopped() && (status = current_.reader.Next(line)) == ResponseReader::Status::Line)
         TakeLine(line);
     if (!Stopped() && status == ResponseReader::Status::Bad)
-        Fail(SieveError::UnexpectedResponse, reader_.Problem(), false);
+        Fail(SieveError::UnexpectedResponse, current_.reader.Problem(), false);
     return !Stopped();
 }
 
@@ -260,17 +248,17 @@ void ManageSieve::TakeData(const Line& line)
         const std::string name = platform::ansi::AsciiLower(line[0].text);
         const std::string value = line.size() > 1 && line[1].kind == Token::Kind::String ? line[1].text : "";
         if (name == "starttls") {
-            capabilities_.startTls = true;
+            current_.capabilities.startTls = true;
         } else if (name == "version") {
-            capabilities_.version = true;
+            current_.capabilities.version = true;
         } else if (name == "sasl") {
-            capabilities_.sasl.clear();
+            current_.capabilities.sasl.clear();
             std::size_t start = 0;
             while (start < value.size()) {
                 const std::size_t end = std::min(value.find(' ', start), value.size());
                 // A word that is no mechanism's name is no offer.
                 if (const std::string word = value.substr(start, end - start); IsMechanismName(word))
-                    capabilities_.sasl.push_back(platform::ansi::AsciiLower(word));
+                    current_.capabilities.sasl.push_back(platform::ansi::AsciiLower(word));
                 start = end + 1;
             }
         }
@@ -279,22 +267,22 @@ void ManageSieve::TakeData(const Line& line)
     case Step::ListScripts: {
         if (!string)
             return;
-        if (++scriptsListed_ > kMaxScripts) {
+        if (++current_.scriptsListed > kMaxScripts) {
             Fail(SieveError::UnexpectedResponse, "LISTSCRIPTS: more than " + std::to_string(kMaxScripts) + " scripts",
                  false);
             return;
         }
         const bool active =
             line.size() > 1 && line[1].kind == Token::Kind::Atom && platform::ansi::AsciiLower(line[1].text) == "active";
-        if (active && !activeScript_.empty()) {
+        if (active && !current_.activeScript.empty()) {
             // Which of them the user's mail goes through cannot be told: none is edited.
             Fail(SieveError::UnexpectedResponse, "LISTSCRIPTS: more than one active script", false);
             return;
         }
         if (active)
-            activeScript_ = line[0].text;
+            current_.activeScript = line[0].text;
         // Only whether the program's own script is there matters; the other names are not kept.
-        ownScriptListed_ = ownScriptListed_ || line[0].text == kNewScriptName;
+        current_.ownScriptListed = current_.ownScriptListed || line[0].text == kNewScriptName;
         return;
     }
     case Step::GetScript:
@@ -304,18 +292,18 @@ void ManageSieve::TakeData(const Line& line)
             Fail(SieveError::UnexpectedResponse, "GETSCRIPT: a line that is not the script", false);
             return;
         }
-        if (scriptTaken_) {
+        if (current_.scriptTaken) {
             Fail(SieveError::UnexpectedResponse, "GETSCRIPT: more than one script", false);
             return;
         }
-        scriptTaken_ = true;
-        script_ = line[0].text;
+        current_.scriptTaken = true;
+        current_.script = line[0].text;
         return;
     case Step::Authenticate:
         // A challenge, although PLAIN went with its response: give up the exchange, and the
         // server's NO says why. Once: a server that asks on has no answer to wait for.
-        if (!challengeAnswered_) {
-            challengeAnswered_ = true;
+        if (!current_.challengeAnswered) {
+            current_.challengeAnswered = true;
             SendCommand("\"*\"");
         }
         return;
@@ -371,7 +359,7 @@ void ManageSieve::TakeResponse(const Response& response)
         AfterScriptList();
         return;
     case Step::GetScript:
-        if (!ok && scriptTaken_) {
+        if (!ok && current_.scriptTaken) {
             Fail(SieveError::UnexpectedResponse, "GETSCRIPT: a NO after the script: " + Reason(response), true);
             return;
         }
@@ -379,7 +367,7 @@ void ManageSieve::TakeResponse(const Response& response)
             Fail(SieveError::ServerRefused, "GETSCRIPT: " + Reason(response), true);
             return;
         }
-        if (!scriptTaken_) {
+        if (!current_.scriptTaken) {
             Fail(SieveError::UnexpectedResponse, "GETSCRIPT: an OK without the script", true);
             return;
         }
@@ -397,7 +385,7 @@ void ManageSieve::TakeResponse(const Response& response)
             Fail(SieveError::ScriptRefused, Reason(response), true);
             return;
         }
-        RaiseInfo(SieveInfo::ScriptStored, scriptName_);
+        RaiseInfo(SieveInfo::ScriptStored, current_.scriptName);
         if (!Stopped())
             Activate();
         return;
@@ -406,7 +394,7 @@ void ManageSieve::TakeResponse(const Response& response)
             Fail(SieveError::ServerRefused, "SETACTIVE: " + Reason(response), true);
             return;
         }
-        RaiseInfo(SieveInfo::Activated, scriptName_);
+        RaiseInfo(SieveInfo::Activated, current_.scriptName);
         if (!Stopped())
             Logout();
         return;
@@ -420,7 +408,7 @@ void ManageSieve::AfterCapabilities()
 {
     if (security_ == TSecurity::StartTls && !session_.Tls().Active()) {
         // No fall-back to plain text: the user asked for the connection to be protected.
-        if (!capabilities_.startTls) {
+        if (!current_.capabilities.startTls) {
             Fail(SieveError::TlsNotOffered, "The server does not offer STARTTLS", true);
             return;
         }
@@ -438,9 +426,9 @@ void ManageSieve::SendAuthenticate()
              true);
         return;
     }
-    if (std::find(capabilities_.sasl.begin(), capabilities_.sasl.end(), "plain") == capabilities_.sasl.end()) {
+    if (std::find(current_.capabilities.sasl.begin(), current_.capabilities.sasl.end(), "plain") == current_.capabilities.sasl.end()) {
         Fail(SieveError::LoginNotOffered, "The server does not offer PLAIN: it offers " +
-                                              (capabilities_.sasl.empty() ? std::string("none") : Joined(capabilities_.sasl)),
+                                              (current_.capabilities.sasl.empty() ? std::string("none") : Joined(current_.capabilities.sasl)),
              true);
         return;
     }
@@ -458,7 +446,7 @@ void ManageSieve::SendAuthenticate()
 
 void ManageSieve::AfterScriptList()
 {
-    if (activeScript_.empty() && request_.action != Action::Ban) {
+    if (current_.activeScript.empty() && request_.action != Action::Ban) {
         // Without an active script no ban of the program's acts on the user's mail; one in an
         // inactive script is left for a later ban to activate.
         RaiseInfo(SieveInfo::NoActiveScript, user_);
@@ -468,20 +456,20 @@ void ManageSieve::AfterScriptList()
     }
     // The active script is the user's; without one, a script of the program's own, which an
     // earlier session may have stored already.
-    scriptName_ = activeScript_.empty() ? std::string(kNewScriptName) : activeScript_;
-    if (activeScript_.empty() && !ownScriptListed_) {
+    current_.scriptName = current_.activeScript.empty() ? std::string(kNewScriptName) : current_.activeScript;
+    if (current_.activeScript.empty() && !current_.ownScriptListed) {
         AfterScript();
         return;
     }
     SetStep(Step::GetScript);
-    SendCommand("GETSCRIPT " + ProtocolString(scriptName_));
+    SendCommand("GETSCRIPT " + ProtocolString(current_.scriptName));
 }
 
 ManageSieve::ScriptEdit ManageSieve::EditedScript() const
 {
     ScriptEdit edit;
     if (request_.action == Action::Ban) {
-        BanEdit ban = AddToBlock(script_, request_.addresses);
+        BanEdit ban = AddToBlock(current_.script, request_.addresses);
         edit.problem = std::move(ban.problem);
         edit.script = std::move(ban.script);
         edit.changed = !ban.added.empty();
@@ -491,7 +479,7 @@ ManageSieve::ScriptEdit ManageSieve::EditedScript() const
         }
         return edit;
     }
-    UnbanEdit unban = RemoveFromBlock(script_, request_.addresses);
+    UnbanEdit unban = RemoveFromBlock(current_.script, request_.addresses);
     edit.problem = std::move(unban.problem);
     edit.script = std::move(unban.script);
     edit.changed = !unban.removed.empty();
@@ -505,12 +493,12 @@ ManageSieve::ScriptEdit ManageSieve::EditedScript() const
 void ManageSieve::AfterScript()
 {
     if (request_.action == Action::ListBans) {
-        BlockSplit split = SplitBlock(script_);
+        BlockSplit split = SplitBlock(current_.script);
         if (!split.problem.empty()) {
             Fail(SieveError::ScriptNotUnderstood, split.problem, true);
             return;
         }
-        banned_ = std::move(split.banned);
+        current_.banned = std::move(split.banned);
         Logout();
         return;
     }
@@ -528,11 +516,11 @@ void ManageSieve::AfterScript()
         Activate();
         return;
     }
-    edited_ = edit.script;
+    current_.edited = edit.script;
     // A server of the first drafts has no CHECKSCRIPT; its PUTSCRIPT checks as well.
-    if (capabilities_.version) {
+    if (current_.capabilities.version) {
         SetStep(Step::CheckScript);
-        SendCommand("CHECKSCRIPT " + Literal(edited_), "CHECKSCRIPT " + LiteralHead(edited_));
+        SendCommand("CHECKSCRIPT " + Literal(current_.edited), "CHECKSCRIPT " + LiteralHead(current_.edited));
         return;
     }
     PutScript();
@@ -541,18 +529,18 @@ void ManageSieve::AfterScript()
 void ManageSieve::PutScript()
 {
     SetStep(Step::PutScript);
-    const std::string head = "PUTSCRIPT " + ProtocolString(scriptName_) + " ";
-    SendCommand(head + Literal(edited_), head + LiteralHead(edited_));
+    const std::string head = "PUTSCRIPT " + ProtocolString(current_.scriptName) + " ";
+    SendCommand(head + Literal(current_.edited), head + LiteralHead(current_.edited));
 }
 
 void ManageSieve::Activate()
 {
-    if (activeScript_ == scriptName_) {
+    if (current_.activeScript == current_.scriptName) {
         Logout();
         return;
     }
     SetStep(Step::SetActive);
-    SendCommand("SETACTIVE " + ProtocolString(scriptName_));
+    SendCommand("SETACTIVE " + ProtocolString(current_.scriptName));
 }
 
 void ManageSieve::Logout()
@@ -594,7 +582,7 @@ void ManageSieve::Fail(SieveError error, const std::string& text, bool polite)
 
 void ManageSieve::Cancel()
 {
-    if (busy_ && !Stopped())
+    if (current_.busy && !Stopped())
         Finish();
 }
 
@@ -602,7 +590,7 @@ void ManageSieve::Finish()
 {
     if (Stopped())
         return;
-    stopped_ = true;
+    current_.stopped = true;
     session_.StopDeadline();
     Close();
     session_.DropTls();
@@ -614,16 +602,16 @@ void ManageSieve::HandleDone(msg::Message& message)
 {
     if (message.Msg != WM_SIEVEDONE)
         return;
-    busy_ = false;
+    current_.busy = false;
     if (OnDone)
         OnDone(this);
-    if (!busy_ && !waiting_.empty()) {
+    if (!current_.busy && !waiting_.empty()) {
         request_ = std::move(waiting_.front());
         waiting_.erase(waiting_.begin());
         Begin();
     }
     // No session follows that would need it.
-    if (!busy_)
+    if (!current_.busy)
         platform::secrets::Wipe(password_);
 }
 

@@ -97,17 +97,17 @@ public:
     void Unban(const std::vector<std::string>& addresses);
     // Ends the running session at once, without a goodbye.
     void Cancel();
-    bool Busy() const { return busy_; }
+    bool Busy() const { return current_.busy; }
 
     // The certificate of the last handshake, for the user to judge after CertificateUntrusted.
-    const net::CertificateInfo& ServerCertificate() const { return certificate_; }
+    const net::CertificateInfo& ServerCertificate() const { return current_.certificate; }
     // The script the last session worked on; empty when there was none to list or unban.
-    const std::string& ScriptName() const { return scriptName_; }
+    const std::string& ScriptName() const { return current_.scriptName; }
     // What the running session does, or the ended one did, until the next begins.
     Action CurrentAction() const { return request_.action; }
     // The block's addresses as the last ListBans read them, in order; none when the session
     // failed, no script was active or its block held none. Read at OnDone.
-    const std::vector<std::string>& Banned() const { return banned_; }
+    const std::vector<std::string>& Banned() const { return current_.banned; }
 
     std::function<void(TComponent* sender, SieveInfo info, const std::string& text)> OnInfo;
     std::function<void(TComponent* sender, SieveError error, const std::string& text)> OnError;
@@ -193,30 +193,35 @@ private:
     bool CheckSocketError();
     void Finish();
     void RaiseInfo(SieveInfo info, const std::string& text);
-    bool Stopped() const { return stopped_; }
+    bool Stopped() const { return current_.stopped; }
 
     TSecurity security_ = TSecurity::StartTls;
     std::string user_;
     std::string password_;
     std::string trustedFingerprint_;
 
-    bool busy_ = false;
-    bool stopped_ = false;
+    // All that one session knows, set whole when it begins.
+    struct SessionState {
+        bool busy = false;
+        bool stopped = false;
+        std::vector<std::string> banned;
+        Capabilities capabilities;
+        std::size_t scriptsListed = 0;
+        bool ownScriptListed = false;
+        std::string activeScript;
+        bool scriptTaken = false;
+        bool challengeAnswered = false;
+        std::string scriptName;
+        std::string script;
+        std::string edited;
+        ResponseReader reader;
+        net::CertificateInfo certificate;
+    };
+
     Step step_ = Step::Idle;
     Request request_;
     std::vector<Request> waiting_;
-    std::vector<std::string> banned_;
-    Capabilities capabilities_;
-    std::size_t scriptsListed_ = 0;
-    bool ownScriptListed_ = false;
-    std::string activeScript_;
-    bool scriptTaken_ = false;
-    bool challengeAnswered_ = false;
-    std::string scriptName_;
-    std::string script_;
-    std::string edited_;
-    ResponseReader reader_;
-    net::CertificateInfo certificate_;
+    SessionState current_;
     ConnectionSession session_;
 };
 

@@ -17,15 +17,14 @@ namespace {
 
 class PlainLoop final : public EventDriver {
 public:
-    PlainLoop() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-    {
-        // Without it no post could ever wake the loop.
-        if (wake_ < 0)
-            std::abort();
-    }
+    // Out of descriptors, the loop has no wake descriptor: it then comes round by itself
+    // every few milliseconds, so a post from another thread is late but never lost.
+    PlainLoop() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
     void Wake() override
     {
+        if (wake_ < 0)
+            return;
         const std::uint64_t one = 1;
         // A full counter is a wake already waiting; nothing else can fail here.
         [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
@@ -40,6 +39,8 @@ public:
             const std::int64_t left = *due - system::MonotonicMilliseconds();
             timeout = left <= 0 ? 0 : static_cast<int>(left < kLongestSleep ? left : kLongestSleep);
         }
+        if (wake_ < 0 && (timeout < 0 || timeout > kSleepWithoutWake))
+            timeout = kSleepWithoutWake;
         Turn(timeout);
     }
 
@@ -50,6 +51,7 @@ public:
 private:
     // Timeouts beyond an int's milliseconds sleep in steps.
     static constexpr std::int64_t kLongestSleep = 24 * 3600 * 1000;
+    static constexpr int kSleepWithoutWake = 10; // milliseconds
 
     void Turn(int timeout)
     {
@@ -57,6 +59,7 @@ private:
         std::erase_if(watches, [](const delivery::WatchedDescriptor& watch) { return !watch.enabled; });
         std::vector<pollfd> polled;
         polled.reserve(watches.size() + 1);
+        // poll() passes over a negative descriptor.
         polled.push_back({wake_, POLLIN, 0});
         for (const auto& watch : watches)
             polled.push_back({watch.descriptor,
@@ -77,7 +80,9 @@ private:
         // What is queued is delivered by the caller (ProcessMessages, RunMessageLoop), as
         // WaitMessage only waits for it.
         std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t drained = ::read(wake_, &count, sizeof count);
+        if (wake_ >= 0) {
+            [[maybe_unused]] const ssize_t drained = ::read(wake_, &count, sizeof count);
+        }
         delivery::ClearWake();
     }
 
