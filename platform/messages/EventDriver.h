@@ -25,5 +25,10 @@ public:
 // Puts a driver in place of the current one, user-interface thread only; null puts the plain
 // loop back. Timers and watches carry over. The driver must live until it is replaced.
 void InstallEventDriver(EventDriver* driver);
+// Puts the plain loop back only when `driver` is the one installed, so that a driver that ends
+// after another took its place leaves that one in place.
+void UninstallEventDriver(EventDriver* driver);
+// The installed driver; null while the plain loop runs.
+EventDriver* InstalledEventDriver();
 
 } // namespace platform::messages

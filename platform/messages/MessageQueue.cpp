@@ -196,6 +196,17 @@ void InstallEventDriver(EventDriver* driver)
         RequestWakeLocked(queue);
 }
 
+void UninstallEventDriver(EventDriver* driver)
+{
+    if (InstalledEventDriver() == driver)
+        InstallEventDriver(nullptr);
+}
+
+EventDriver* InstalledEventDriver()
+{
+    return gDriver.load(std::memory_order_acquire);
+}
+
 void ProcessMessages()
 {
     if (gQueued.load(std::memory_order_relaxed) != 0)

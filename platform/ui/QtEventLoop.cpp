@@ -40,7 +40,7 @@ public:
     {
         // The application goes first at the end of a run; the plain loop takes over whatever
         // runs after it.
-        platform::messages::InstallEventDriver(nullptr);
+        platform::messages::UninstallEventDriver(this);
     }
 
     void Wake() override { QCoreApplication::postEvent(this, new QEvent(kWakeEvent)); }
