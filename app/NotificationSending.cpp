@@ -54,7 +54,7 @@ void TfrmMain::SetupSendMail1()
 void TfrmMain::BeginNotification(const std::string& address)
 {
     notify::Notification notification = notify::PrepareNotification(settings_, address);
-    if (SendMail1->Busy || !held_.empty()) {
+    if (SendMail1->Busy() || !held_.empty()) {
         held_.push_back(std::move(notification));
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FontConfiguration.h"
 #include "platform/ui/QtEventLoop.h"
+#include "platform/ui/QtTranslation.h"
 
 #include <QApplication>
 #include <iostream>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     platform::ui::FontConfigurationReader fonts;
     QApplication application(argc, argv);
     platform::ui::UseQtEventLoop();
+    platform::ui::UseQtTranslation();
     // Before anything can end the application: its end frees the font configuration.
     fonts.Wait();
     if (auto exitCode = gorvane::RefuseOtherArguments(argc, argv, std::cerr))

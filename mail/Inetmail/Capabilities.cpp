@@ -45,15 +45,6 @@ std::vector<std::string_view> Words(std::string_view text)
     return words;
 }
 
-bool IsMechanismName(std::string_view name)
-{
-    if (name.empty() || name.size() > kMaxMechanism)
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    });
-}
-
 void AddMechanism(std::string_view name, Capabilities& capabilities)
 {
     if (!IsMechanismName(name) || capabilities.AuthMechanisms.size() >= kMaxMechanisms)
@@ -64,6 +55,15 @@ void AddMechanism(std::string_view name, Capabilities& capabilities)
 }
 
 } // namespace
+
+bool IsMechanismName(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxMechanism)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
 
 bool Capabilities::OffersAuth(std::string_view mechanism) const
 {

@@ -31,4 +31,8 @@ struct Capabilities {
 // the old "AUTH=" form that some servers still send is read as AUTH.
 void ReadCapabilityLine(std::string_view line, bool firstLine, Capabilities& capabilities);
 
+// A SASL mechanism's name as RFC 4422 3.1 writes it: 1 to 20 letters, digits, "-" and "_".
+// Letters of either case are taken, as servers send them.
+bool IsMechanismName(std::string_view name);
+
 } // namespace mail

@@ -64,8 +64,8 @@ void SendMail::HandOverBatch()
     std::string wire(Batch.data(), Batch.size());
     Batch.clear();
     // Nothing goes out in plain text.
-    if (Tls.Active())
-        wire = Tls.SealLast(wire.data(), wire.size());
+    if (Session.Tls().Active())
+        wire = Session.Tls().SealLast(wire.data(), wire.size());
     const char* bytes = wire.data();
     std::size_t count = wire.size();
     while (count > 0) {

@@ -21,22 +21,19 @@ std::string NoSmtpUtf8Text(const std::string& text)
 
 bool SendMail::CheckEnvelope()
 {
-    Utf8Mailbox.clear();
     std::string failure;
     const auto check = [&](const std::string& text, bool sender) {
         const std::optional<Mailbox> mailbox = Mailbox::Parse(text);
         if (!mailbox)
             failure = InvalidText(text, sender);
-        else if (mailbox->NeedsSmtpUtf8() && Utf8Mailbox.empty())
-            Utf8Mailbox = text;
+        else if (mailbox->NeedsSmtpUtf8() && Current.utf8Mailbox.empty())
+            Current.utf8Mailbox = text;
         return mailbox.has_value();
     };
     // An empty sender is the null reverse path, "MAIL FROM:<>" (RFC 5321 4.5.5).
     bool good = FFROM_Address.empty() || check(FFROM_Address, true);
-    good = good && check(FTO_Address, false);
-    for (const TStrings* list : {&FListTo, &FListcc, &FListBcc})
-        for (std::size_t i = 0; good && i < list->size(); ++i)
-            good = check(SplitRecipient((*list)[i]).Mailbox, false);
+    for (std::size_t i = 0; good && i < Current.envelope.size(); ++i)
+        good = check(Current.envelope[i], false);
     if (!good) {
         RaiseError(Error_NoRecipients, failure);
         CancelSend();
@@ -46,37 +43,39 @@ bool SendMail::CheckEnvelope()
 
 void SendMail::SendMailFrom()
 {
-    // The properties may have changed in a handler since the send began.
+    SetStep(Step::Sender);
+    // The sender may have changed in a handler since the send began.
     std::optional<Mailbox> from;
     if (!FFROM_Address.empty() && !(from = Mailbox::Parse(FFROM_Address))) {
         EndSubmission(Error_NoRecipients, InvalidText(FFROM_Address, true));
         return;
     }
-    if (from && from->NeedsSmtpUtf8() && Utf8Mailbox.empty())
-        Utf8Mailbox = from->Text();
-    if (!Utf8Mailbox.empty() && !FCapabilities.SmtpUtf8) {
-        EndSubmission(Error_NoRecipients, NoSmtpUtf8Text(Utf8Mailbox));
+    if (from && from->NeedsSmtpUtf8() && Current.utf8Mailbox.empty())
+        Current.utf8Mailbox = from->Text();
+    if (!Current.utf8Mailbox.empty() && !FCapabilities.SmtpUtf8) {
+        EndSubmission(Error_NoRecipients, NoSmtpUtf8Text(Current.utf8Mailbox));
         return;
     }
     std::string parameters;
     if (!EightBitParameters(parameters))
         return;
     // RFC 6531 3.4: a transaction with a mailbox in UTF-8 says so.
-    if (!Utf8Mailbox.empty() && parameters.find(" SMTPUTF8") == std::string::npos)
+    if (!Current.utf8Mailbox.empty() && parameters.find(" SMTPUTF8") == std::string::npos)
         parameters += " SMTPUTF8";
     SendEnvelopeLine("MAIL FROM:<" + (from ? from->Text() : std::string()) + ">" + parameters);
 }
 
 bool SendMail::SendRcptTo(const std::string& text)
 {
+    SetStep(Step::Recipient);
+    // Checked when the send began; read again for the form that goes on the wire.
     const std::optional<Mailbox> mailbox = Mailbox::Parse(text);
-    // A mailbox in UTF-8 that joined the lists after "MAIL FROM:<" went without SMTPUTF8.
-    if (!mailbox || (mailbox->NeedsSmtpUtf8() && Utf8Mailbox.empty())) {
-        EndSubmission(Error_NoRecipients, mailbox ? NoSmtpUtf8Text(text) : InvalidText(text, false));
+    if (!mailbox) {
+        EndSubmission(Error_NoRecipients, InvalidText(text, false));
         return false;
     }
     SendEnvelopeLine("RCPT TO:<" + mailbox->Text() + ">");
-    return !Cancelled;
+    return !Current.cancelled;
 }
 
 } // namespace mail

@@ -53,7 +53,7 @@ void SendMail::RaiseKeptLines()
     // there sends none of them, as a cancel from a line's own Info_Sending sends none of it.
     const bool held = Batch.Hold(PendingLinesMark);
     {
-        InHandler running(HandlerDepth);
+        const InHandler running = Session.HandlerRunning();
         OnMailInfoLines(this, run);
     }
     if (held && !Stopped())

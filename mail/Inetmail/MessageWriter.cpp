@@ -63,16 +63,15 @@ mime::HeaderPieces MailboxPieces(const Recipient& recipient, std::size_t headLen
 
 void SendMail::WriteMessage()
 {
-    InData = true;
+    Current.inData = true;
     Transparency.Reset();
-    Boundary = kBoundary;
     const std::string body = BodyText(FMailText);
     if (!WriteHeader(body))
         return;
     if (!FAttachments.empty() && !FMailText.empty()) {
-        SendLine("--" + Boundary);
+        SendLine(std::string("--") + kBoundary);
         SendLine(TextPlain(body));
-        if (BodyIsQP)
+        if (Current.bodyIsQuotedPrintable)
             SendLine(kQuotedPrintable);
         SendLine("");
     }
@@ -95,18 +94,18 @@ bool SendMail::WriteHeader(const std::string& body)
         SendLines(mime::FoldHeader(fromHead, mime::NamedMailbox(FFROM_Name, fromAddress, fromHead.size(), 0), ""));
     SendLine("Date: " + DateNow());
     SendLine("Message-ID: " + MakeMessageId(MessageIdDomain()));
-    if (!WriteAddressField("To: ", FListTo) || !WriteAddressField("cc: ", FListcc))
+    if (!WriteAddressField("To: ", Current.headerTo) || !WriteAddressField("cc: ", Current.headerCc))
         return false;
     if (!FSubject.empty())
         SendLines(mime::EncodeHeaderLine("Subject: " + FSubject));
     SendLine("Mime-Version: 1.0");
-    BodyIsQP = NeedsQuotedPrintable(body);
+    Current.bodyIsQuotedPrintable = NeedsQuotedPrintable(body);
     if (FAttachments.empty()) {
         SendLine(TextPlain(body));
-        if (BodyIsQP)
+        if (Current.bodyIsQuotedPrintable)
             SendLine(kQuotedPrintable);
     } else {
-        SendLine("Content-Type: multipart/mixed; boundary=\"" + Boundary + "\"");
+        SendLine(std::string("Content-Type: multipart/mixed; boundary=\"") + kBoundary + "\"");
     }
     for (std::size_t i = 0; i < FHeaders.size(); ++i)
         SendLines(mime::EncodeHeaderLine(FHeaders[i]));
@@ -116,8 +115,7 @@ bool SendMail::WriteHeader(const std::string& body)
 
 bool SendMail::WriteAddressField(std::string_view name, const TStrings& entries)
 {
-    // One field for the whole list (RFC 5322 allows one of each), a recipient a line. The list
-    // is read entry by entry, as it stands when each entry's turn comes.
+    // One field for the whole list (RFC 5322 allows one of each), a recipient a line.
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (Stopped())
             return false;
@@ -147,34 +145,31 @@ void SendMail::WriteFeedText()
     // The handler may assign another one while it runs; this call keeps the one it started.
     const TSendMailEvent feed = OnFeedData;
     std::int64_t total = 0;
-    Feeding = true;
-    while (Feeding) {
-        FeedText.clear();
+    for (std::string text;;) {
+        text.clear();
         {
-            InHandler running(HandlerDepth);
-            feed(this, FeedText);
+            const InHandler running = Session.HandlerRunning();
+            feed(this, text);
         }
-        if (FeedText.empty()) {
-            Feeding = false;
-            continue;
-        }
-        total += static_cast<std::int64_t>(FeedText.size());
+        if (text.empty())
+            break;
+        total += static_cast<std::int64_t>(text.size());
         RaiseInfo(Info_BodyProgress, std::to_string(total));
-        SendString(FeedText);
+        SendString(text);
     }
 }
 
 bool SendMail::WriteBody(const std::string& body)
 {
     RaiseInfo(Info_BodySize, std::to_string(body.size()));
-    QPState = {};
+    mime::QuotedPrintableState state;
     for (std::size_t sent = 0; sent < body.size();) {
         // Whole blocks are where the writer stops; a cancelled send sends nothing anyway.
         if (Stopped() && body.size() - sent >= kBodyBlock)
             return false;
         const std::size_t count = std::min(kBodyBlock, body.size() - sent);
-        if (BodyIsQP)
-            SendQuotedPrintable(body.data() + sent, static_cast<std::int32_t>(count));
+        if (Current.bodyIsQuotedPrintable)
+            SendQuotedPrintable(body.data() + sent, static_cast<std::int32_t>(count), state);
         else
             SendBuffer(body.data() + sent, static_cast<std::int32_t>(count));
         sent += count;
@@ -182,26 +177,26 @@ bool SendMail::WriteBody(const std::string& body)
         if (!Stopped())
             RaiseInfo(Info_BodyProgress, std::to_string(sent));
     }
-    if (BodyIsQP)
-        FinishQuotedPrintable();
+    if (Current.bodyIsQuotedPrintable)
+        FinishQuotedPrintable(state);
     SendLine("");
     return true;
 }
 
-void SendMail::SendQuotedPrintable(const char* block, std::int32_t count)
+void SendMail::SendQuotedPrintable(const char* block, std::int32_t count, mime::QuotedPrintableState& state)
 {
     if (count <= 0)
         return;
     std::vector<char> encoded(mime::QuotedPrintableCapacity(static_cast<std::size_t>(count)));
     const std::size_t length =
-        mime::EncodeQuotedPrintable(block, static_cast<std::size_t>(count), QPState, encoded.data());
+        mime::EncodeQuotedPrintable(block, static_cast<std::size_t>(count), state, encoded.data());
     SendBuffer(encoded.data(), static_cast<std::int32_t>(length));
 }
 
-void SendMail::FinishQuotedPrintable()
+void SendMail::FinishQuotedPrintable(mime::QuotedPrintableState& state)
 {
     char encoded[mime::QuotedPrintableCapacity(0)];
-    const std::size_t length = mime::FinishQuotedPrintable(QPState, encoded);
+    const std::size_t length = mime::FinishQuotedPrintable(state, encoded);
     if (length > 0)
         SendBuffer(encoded, static_cast<std::int32_t>(length));
 }
@@ -225,7 +220,7 @@ void SendMail::WriteAttachments()
                 // While no one is shown the lines one by one (a pump may change that), they go
                 // straight into the gathered lines, as SendLine would put them, their events
                 // kept for a run when a handler of runs is assigned.
-                if (mail_.InData && lineLength <= OutgoingLines::kMostLine &&
+                if (mail_.Current.inData && lineLength <= OutgoingLines::kMostLine &&
                     (mail_.OnMailInfoLines || !mail_.OnMailInfo)) {
                     if (mail_.OnMailInfoLines)
                         mail_.KeepLineSending(line, lineLength, progress, bytesPerLine);
@@ -265,11 +260,11 @@ void SendMail::WriteAttachments()
         if (Stopped())
             return;
         const std::string entry = FAttachments[i];
-        if (!mime::WriteBase64Part(sink, Boundary, entry, "", "application/octet-stream", "", "attachment",
+        if (!mime::WriteBase64Part(sink, kBoundary, entry, "", "application/octet-stream", "", "attachment",
                                    FAttachmentsByHostPath ? mime::AttachmentPath::Host : mime::AttachmentPath::Windows))
             RaiseInfo(Info_AttachmentFailed, entry);
     }
-    SendLine("--" + Boundary + "--");
+    SendLine(std::string("--") + kBoundary + "--");
     SendLine("");
 }
 
@@ -279,10 +274,11 @@ void SendMail::EndData()
     // last line, and the server would wait for an end that never comes.
     if (!Transparency.AtLineStart())
         SendString("\r\n");
-    InData = false;
+    Current.inData = false;
+    SetStep(Step::Message);
     SendLine(".");
     // RFC 5321 gives the server twice the time of any other reply to take the message.
-    Deadline.Progress(ReplyLimit(2));
+    Session.Progress(2);
 }
 
 } // namespace mail

@@ -16,11 +16,12 @@ constexpr std::size_t kBlock = 2048;
 bool SendMail::CheckReadyMessage()
 {
     // What is checked is what is sent, whatever a handler sets in between.
-    ReadyLines = FReadyMessage;
-    ReadyParts = ReadReadyMessage(ReadyLines);
-    if (ReadyLines.empty() || ReadyParts.fault == ReadyMessageFault::None)
+    Current.readyLines = FReadyMessage;
+    Current.ready = !Current.readyLines.empty();
+    Current.readyParts = ReadReadyMessage(Current.readyLines);
+    if (!Current.ready || Current.readyParts.fault == ReadyMessageFault::None)
         return true;
-    RaiseError(Error_MessageUnsendable, ReadyMessageFaultText(ReadyParts));
+    RaiseError(Error_MessageUnsendable, ReadyMessageFaultText(Current.readyParts));
     CancelSend();
     return false;
 }
@@ -29,7 +30,7 @@ bool SendMail::EightBitParameters(std::string& parameters)
 {
     // A header in UTF-8 is RFC 6532's, which only SMTPUTF8 carries; 8-bit text in the body
     // needs 8BITMIME, which SMTPUTF8 implies (RFC 6531 3.1).
-    if (ReadyParts.eightBitHeader && !FCapabilities.SmtpUtf8) {
+    if (Current.readyParts.eightBitHeader && !FCapabilities.SmtpUtf8) {
         EndSubmission(Error_MessageUnsendable, "The server does not offer SMTPUTF8, which the message's header in UTF-8 needs");
         return false;
     }
@@ -39,35 +40,35 @@ bool SendMail::EightBitParameters(std::string& parameters)
     }
     if (EightBitMessage())
         parameters += " BODY=8BITMIME";
-    if (ReadyParts.eightBitHeader)
+    if (Current.readyParts.eightBitHeader)
         parameters += " SMTPUTF8";
     return true;
 }
 
 void SendMail::WriteReadyMessage()
 {
-    InData = true;
+    Current.inData = true;
     Transparency.Reset();
-    const TStrings& lines = ReadyLines;
+    const TStrings& lines = Current.readyLines;
     std::string text;
     const auto addLine = [&text](std::string_view line) {
         text += line;
         text += "\r\n";
     };
-    for (const ReadyField& field : ReadyParts.fields) {
+    for (const ReadyField& field : Current.readyParts.fields) {
         if (IsNamed(field, "Bcc"))
             continue;
         for (std::size_t i = 0; i < field.lineCount; ++i)
             addLine(lines[field.firstLine + i]);
     }
-    if (!FindField(ReadyParts, "Date"))
+    if (!FindField(Current.readyParts, "Date"))
         addLine("Date: " + DateNow());
-    if (!FindField(ReadyParts, "Message-ID"))
+    if (!FindField(Current.readyParts, "Message-ID"))
         addLine("Message-ID: " + MakeMessageId(MessageIdDomain()));
     addLine("");
-    for (std::size_t i = ReadyParts.bodyLine; i < lines.size(); ++i)
+    for (std::size_t i = Current.readyParts.bodyLine; i < lines.size(); ++i)
         addLine(lines[i]);
-    ReadyLines = TStrings();
+    Current.readyLines = TStrings();
 
     RaiseInfo(Info_BodySize, std::to_string(text.size()));
     for (std::size_t sent = 0; sent < text.size() && !Stopped();) {

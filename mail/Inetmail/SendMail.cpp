@@ -7,10 +7,33 @@
 #include "platform/messages/MessageQueue.h"
 
 namespace mail {
+namespace {
 
 namespace msg = platform::messages;
 
-SendMail::SendMail(TComponent* AOwner) : TVelaSocket(AOwner)
+// What one read takes from the socket.
+constexpr std::size_t kReadSize = 2048;
+
+} // namespace
+
+SendMail::SendMail(TComponent* AOwner)
+    : TVelaSocket(AOwner),
+      Session(*this,
+              {
+                  .stopped = [this] { return Stopped(); },
+                  .socketFailed = [this] { return CheckSocketError(); },
+                  .resolving = [this](const std::string& host) { RaiseInfo(Info_Resolving, host); },
+                  .resolved = [this](const std::string& address) { RaiseInfo(Info_Resolved, address); },
+                  .connected = [this] { HandleConnect(); },
+                  .closed = [this] { HandleClose(); },
+                  .timedOut = [this] { HandleTimeout(); },
+                  .received = [this](std::string& plain) { return TakeText(plain); },
+                  .expired = [this](const std::string& text) { HandleReplyTimeout(text); },
+                  .tlsEstablished = [this] { TlsEstablished(); },
+                  .tlsUntrusted = [this] { TlsUntrusted(); },
+                  .tlsFailed = [this](const std::string& failure) { TlsFailed(failure); },
+              },
+              ConnectionSession::Pumping::BeforeEachPiece, kReadSize)
 {
     OnMessage = [this](msg::Message& Msg) { HandleDone(Msg); };
     Port = 25;
@@ -43,12 +66,45 @@ void SendMail::setWinsockStarted(bool value)
         UnloadWinsock();
 }
 
+TAwaitedReply SendMail::AwaitedReply() const
+{
+    if (!Current.busy)
+        return TAwaitedReply::None;
+    switch (Current.step) {
+    case Step::Connection:
+    case Step::Handshake:
+        return TAwaitedReply::None;
+    case Step::Greeting:
+        return TAwaitedReply::Greeting;
+    case Step::Hello:
+    case Step::Ehlo:
+        return TAwaitedReply::Hello;
+    case Step::StartTls:
+        return TAwaitedReply::StartTls;
+    case Step::LoginName:
+    case Step::LoginPassword:
+    case Step::Login:
+        return TAwaitedReply::Login;
+    case Step::Sender:
+        return TAwaitedReply::Sender;
+    case Step::Recipient:
+        return TAwaitedReply::Recipient;
+    case Step::Data:
+        return TAwaitedReply::Data;
+    case Step::Message:
+        return TAwaitedReply::Message;
+    case Step::Quit:
+        return TAwaitedReply::Quit;
+    }
+    return TAwaitedReply::None;
+}
+
 void SendMail::RaiseInfo(SendMailInfo info, const std::string& text)
 {
     RaiseLineEvents();
     if (!OnMailInfo)
         return;
-    InHandler running(HandlerDepth);
+    const InHandler running = Session.HandlerRunning();
     OnMailInfo(this, info, text);
 }
 
@@ -57,17 +113,17 @@ void SendMail::RaiseError(SendMailError error, const std::string& text)
     RaiseLineEvents();
     if (!OnMailError)
         return;
-    InHandler running(HandlerDepth);
+    const InHandler running = Session.HandlerRunning();
     OnMailError(this, error, text);
 }
 
 bool SendMail::CheckSocketError()
 {
-    if (Cancelled)
+    if (Current.cancelled)
         return true;
     if (LastError == 0)
         return false;
-    if (Quitting) {
+    if (Current.quitting) {
         EndAfterQuit();
         return true;
     }
@@ -79,7 +135,7 @@ bool SendMail::CheckSocketError()
 
 void SendMail::PostDone()
 {
-    Deadline.Stop();
+    Session.StopDeadline();
     msg::PostWindowMessage(WindowHandle, WM_MAILDONE, 0, 0);
 }
 
@@ -88,8 +144,8 @@ void SendMail::HandleDone(msg::Message& Msg)
     // Other messages above the socket's own (a broadcast, say) are none of the component's.
     if (Msg.Msg != WM_MAILDONE)
         return;
-    Busy = false;
-    if (!Cancelled)
+    Current.busy = false;
+    if (!Current.cancelled)
         ForgetWhatTheSendAdded();
     platform::secrets::Wipe(FPassword);
     if (OnDone)

@@ -7,10 +7,10 @@
 #include "mail/Inetmail/OutgoingLines.h"
 #include "mail/Inetmail/ReadyMessage.h"
 #include "mail/Inetmail/Recipient.h"
-#include "mail/Inetmail/ReplyDeadline.h"
+#include "mail/Session/ConnectionSession.h"
+#include "mail/Session/ReplyLines.h"
 #include "mime/QuotedPrintable.h"
 #include "net/velasock/TlsChannel.h"
-#include "net/velasock/TlsLink.h"
 #include "net/velasock/VelaSocket.h"
 #include "platform/secrets/Wipe.h"
 
@@ -99,8 +99,8 @@ public:
     // the look-up and the connection, each piece of the message that the socket takes. Lines
     // of a reply that is not yet complete are no progress, and time spent in the
     // application's handlers is not counted. 0, the start value, waits for ever.
-    std::int32_t TimeoutReply() const { return FTimeoutReply; }
-    void setTimeoutReply(std::int32_t seconds) { FTimeoutReply = seconds; }
+    std::int32_t TimeoutReply() const { return Session.TimeoutReply(); }
+    void setTimeoutReply(std::int32_t seconds) { Session.setTimeoutReply(seconds); }
     net::TNotifyEvent OnDone;
 
     // Submission to a provider. With neither security nor a user name the dialogue is the
@@ -131,7 +131,7 @@ public:
     // The lines of the server's reply now being read, or else of its last one, without their
     // CR LF (the first kMostReplyLinesKept of them): the server's own words, for the
     // application to quote after a refusal.
-    const TStrings& LastReply() const { return FLastReply; }
+    const TStrings& LastReply() const { return Current.lastReply; }
     // What the reply now awaited answers; in an error or a refusal's handler, what the
     // server refused.
     TAwaitedReply AwaitedReply() const;
@@ -140,59 +140,34 @@ public:
     // Posted to the hidden window when a send has ended.
     static constexpr platform::messages::UINT WM_MAILDONE = platform::messages::kUserMessage + 2;
 
-    // The state of a send. The component alone writes it; tests and descendants read it.
-    bool Busy = false;
-    bool Cancelled = false;
-    // The connection is over: the server closed it, or it was given up after QUIT.
-    bool ConnectionLost = false;
-    bool Finished = false;
-    // QUIT has been sent after the server took the message: nothing now makes the send fail.
-    bool Quitting = false;
-    bool InReply = false;
-    std::int32_t DialogueStep = 0;
-    std::string PendingText;
-    std::string CurrentRecipient;
-    std::int32_t RecipientList = 0;
-    std::int32_t RecipientIndex = 0;
-    std::int32_t RecipientLast = 0;
-    std::int32_t SkipTo = 0;
-    std::int32_t SkipCc = 0;
-    std::int32_t SkipBcc = 0;
-    // Recipients the server took so far, and its last refusal.
-    std::int32_t RecipientsAccepted = 0;
-    std::string LastRefusal;
-    // The message writer's.
-    std::string Boundary;
-    bool BodyIsQP = false;
-    bool Feeding = false;
-    std::string FeedText;
-    mime::QuotedPrintableState QPState;
+    // From a write of Send_Mail until the done message of that send has been handled.
+    bool Busy() const { return Current.busy; }
 
-    // Dialogue steps: what the component waits for.
-    enum Step : std::int32_t {
-        kWaitConnection = -1, // the look-up and the connect
-        kWaitGreeting = 0,
-        kWaitHelo = 1,       // or the " " of a kept connection
-        kWaitMailFrom = 2,
-        kWaitRecipient = 3,  // the reply to each RCPT TO
-        kPassedData = 4,     // passed through on the way to 5, never waited in
-        kWaitData = 5,
-        kWaitDot = 6,        // the reply to the terminating "."
-        kWaitQuit = 7,
-        kAfterQuit = 8,
-        // The steps of submission, apart from the plain dialogue's numbers.
-        kWaitEhlo = 20,          // the lines of the reply to EHLO
-        kWaitStartTls = 21,      // the reply to STARTTLS
-        kWaitHandshake = 22,     // the TLS handshake, before the first byte of the dialogue
-        kWaitAuth = 23,          // the last reply of a login
-        kWaitLoginName = 24,     // AUTH LOGIN's prompt for the user name
-        kWaitLoginPassword = 25, // its prompt for the password
+    // What the dialogue waits for: the reply to the command last sent, or the step of the
+    // connection before the dialogue.
+    enum class Step {
+        Connection,    // the look-up and the connect
+        Greeting,      // the server's first reply
+        Hello,         // the reply to HELO, or the " " of a kept connection
+        Ehlo,          // the lines of the reply to EHLO
+        StartTls,      // the reply to STARTTLS
+        Handshake,     // the TLS handshake, before the first byte of the dialogue under it
+        LoginName,     // AUTH LOGIN's prompt for the user name
+        LoginPassword, // its prompt for the password
+        Login,         // the last reply of a login
+        Sender,        // the reply to MAIL FROM
+        Recipient,     // the reply to each RCPT TO
+        Data,          // the reply to DATA
+        Message,       // the reply to the "." that ends the message data
+        Quit,          // the reply to QUIT
     };
+    Step CurrentStep() const { return Current.step; }
+
     // The masked form of a line that carries credentials, as Info_Sending shows it.
     static constexpr const char* kHiddenCredentials = "********";
 
     // The longest reply line kept; a longer one ends the send.
-    static constexpr std::size_t kMaxReplyLine = 4096;
+    static constexpr std::size_t kMaxReplyLine = ReplyLines::kMaxLine;
     // A server may send continuation lines without end: LastReply keeps no more than these.
     static constexpr std::size_t kMostReplyLinesKept = 16;
 
@@ -203,24 +178,14 @@ protected:
     void CancelSend();
     // Maps LastError to a failure; true when the caller must stop.
     bool CheckSocketError();
+    // One line of the server's, without its CR LF: the dialogue's next move.
     void ProcessReply(const std::string& line);
-    void KeepReplyLine(const std::string& line);
-
-    void HandleConnect();
-    void HandleRead();
-    void HandleClose();
-    void HandleTimeout();
-    void HandleDone(platform::messages::Message& Msg);
 
     // Every writer of a message sends through these three. `oneLine`: the text is known to
     // hold no CR or LF, as an encoder's lines are.
     void SendLine(std::string_view text, bool oneLine = false);
     void SendString(const std::string& text);
     void SendBuffer(const char* bytes, std::int32_t count);
-
-    void WriteMessage();
-    void SendQuotedPrintable(const char* block, std::int32_t count);
-    void FinishQuotedPrintable();
 
     void RaiseInfo(SendMailInfo info, const std::string& text);
     void RaiseError(SendMailError error, const std::string& text);
@@ -232,19 +197,97 @@ protected:
             RaiseKeptLines();
     }
 
+    // The send was cancelled, by the application or by a failure; until the next begins.
+    bool Cancelled() const { return Current.cancelled; }
+    // The start of the server's line not yet ended.
+    const std::string& PendingText() const { return Lines.Pending(); }
+
 private:
-    // The wait that TimeoutReply allows, `factor` times over.
-    std::chrono::milliseconds ReplyLimit(int factor = 1) const;
-    void HandleReplyTimeout();
+    // All that one send knows, set whole when it begins.
+    struct SendState {
+        bool busy = false;
+        Step step = Step::Connection;
+        bool cancelled = false;
+        // The connection is over: the server closed it, or it was given up after QUIT.
+        bool connectionLost = false;
+        // The server has taken the message.
+        bool finished = false;
+        // QUIT has been sent after the server took the message: nothing now makes the send fail.
+        bool quitting = false;
+
+        // The recipients as the send began, whatever the lists hold meanwhile: the entries of
+        // the header's "To: " and "cc: ", and the mailboxes of every "RCPT TO:<", the primary
+        // recipient first.
+        TStrings headerTo;
+        TStrings headerCc;
+        std::vector<std::string> envelope;
+        std::size_t nextRecipient = 0;
+        std::string currentRecipient;
+        std::int32_t recipientsAccepted = 0;
+        std::string lastRefusal;
+        // The send's first mailbox in UTF-8; empty when every one is in ASCII.
+        std::string utf8Mailbox;
+
+        // The lines of the server's reply now being read, or else of its last one; its last
+        // line has come, so the next line begins another.
+        TStrings lastReply;
+        bool lastReplyComplete = true;
+        // Lines of the current reply to EHLO read so far.
+        int ehloLines = 0;
+        // The rest of what was read with the server's yes to STARTTLS: never used.
+        bool discardReceived = false;
+
+        // The ready message's lines as the send checked them (until they are laid out for the
+        // wire), and what the check found; no 8-bit text when there is none.
+        bool ready = false;
+        TStrings readyLines;
+        ReadyMessageParts readyParts;
+        // From the reply to DATA until the terminating "." the bytes sent pass the filter.
+        bool inData = false;
+        bool bodyIsQuotedPrintable = false;
+
+        // What the send added to the properties, taken out again when it has ended: the
+        // primary recipient put first into ListTo, or taken from the first entry of a list.
+        std::string insertedEntry;
+        bool insertedIntoListTo = false;
+        bool primaryTakenFromList = false;
+    };
+
+    // The one place where the dialogue moves from step to step.
+    void SetStep(Step step) { Current.step = step; }
+
+    // The connection (Connection.cpp): the session's turns, and every way a send ends.
+    void TakeRecipients();
+    void OpenConnection();
+    void HandleConnect();
+    bool TakeText(const std::string& plain);
+    void HandleClose();
+    void HandleTimeout();
+    void HandleReplyTimeout(const std::string& text);
+    void HandleDone(platform::messages::Message& Msg);
+    void RefuseOverlongReply(const std::string& text);
+    void KeepReplyLine(const std::string& line);
     // The writer stops, without pumping again, once the send is over: a send started from the
     // handler of the end must not find an earlier writer still at work.
-    bool Stopped() const { return Cancelled || ConnectionLost; }
-    void AnnounceNextRecipient();
-    // Every recipient was refused: no message to send.
-    void EndWithoutRecipients();
+    bool Stopped() const { return Current.cancelled || Current.connectionLost; }
     // Ends a send whose message the server has, however the goodbye went; `goodbyeTaken` when
     // the server answered QUIT, and the line is closed here whether or not the server closes it.
     void EndAfterQuit(bool goodbyeTaken = false);
+    void PostDone();
+    void ForgetWhatTheSendAdded();
+
+    // The replies of the plain dialogue (Dialogue.cpp), one handler a step, and its commands.
+    void TakeGreeting();
+    void TakeSenderReply();
+    void TakeRecipientReply(const std::string& line);
+    void TakeDataReply();
+    void TakeMessageReply();
+    void SendHelo();
+    void SendNextRecipient();
+    void SendData();
+    void SendQuit();
+    // Every recipient was refused: no message to send.
+    void EndWithoutRecipients();
 
     // The envelope (Envelope.cpp). Every mailbox of the send is checked before it connects;
     // false when one is not a mailbox, and the send has been ended.
@@ -254,7 +297,6 @@ private:
     void SendMailFrom();
     // "RCPT TO:<"; false when the text is no mailbox, and the send has been ended.
     bool SendRcptTo(const std::string& text);
-    void RefuseOverlongReply(const std::string& text);
 
     // The ready message (ReadyMessageWriter.cpp). Read before the send connects; false when it
     // cannot be sent, and the send has been ended.
@@ -263,16 +305,19 @@ private:
     // The parameters of "MAIL FROM:<" that the ready message's 8-bit text needs; false when the
     // server does not offer what it needs, and the send has been ended.
     bool EightBitParameters(std::string& parameters);
-    bool EightBitMessage() const { return ReadyParts.eightBitHeader || ReadyParts.eightBitBody; }
+    bool EightBitMessage() const { return Current.readyParts.eightBitHeader || Current.readyParts.eightBitBody; }
 
-    // Submission (Submission.cpp).
+    // Submission (Submission.cpp): its replies, one handler a step, and its commands.
     bool UsesExtensions() const
     {
-        return FSecurity != TSecurity::None || !FUserName.empty() || !Utf8Mailbox.empty() || EightBitMessage();
+        return FSecurity != TSecurity::None || !FUserName.empty() || !Current.utf8Mailbox.empty() || EightBitMessage();
     }
-    bool Encrypted() const { return Tls.Encrypted(); }
+    bool Encrypted() const { return Session.Tls().Encrypted(); }
+    void TakeEhloReply(const std::string& line);
+    void TakeStartTlsReply(const std::string& line);
+    void TakeLoginReply(const std::string& line);
     void SendEhlo();
-    void ProcessSubmissionReply(const std::string& line);
+    void SendStartTls();
     // Once the server has said hello: STARTTLS, a login or MAIL FROM, as the settings ask and
     // the server offers. `viaHelo`: the server refused EHLO, so it offers nothing.
     void AfterHello(bool viaHelo);
@@ -283,10 +328,11 @@ private:
     // Starts TLS on the connection: right after the connect, or after the server's yes to
     // STARTTLS. What the server sent before the handshake is thrown away.
     void BeginTls();
-    // Bytes read from the socket under TLS: drives the handshake and appends the plain text.
-    // False when the send must stop.
-    bool TakeTlsBytes(const char* bytes, std::size_t count, std::string& plain);
     void TlsEstablished();
+    void TlsUntrusted();
+    void TlsFailed(const std::string& failure);
+    void DropTls();
+
     // "MAIL FROM:<" or "RCPT TO:<" with a checked mailbox: sent whole, since a mailbox of the
     // longest length takes the line past what SendLine cuts it to, and within RFC 5321's 512
     // octets of a command line.
@@ -294,15 +340,6 @@ private:
     // A line with credentials, `command` and then `secret`: sent whole (never cut), shown in
     // Info_Sending as `shown`, and wiped from memory once it is out.
     void SendSecretLine(std::string_view command, std::string secret, const std::string& shown);
-    // Hands bytes to the socket as they are (ciphertext, or the plain dialogue's bytes),
-    // pumping before every attempt but, unless `pumpFirst`, the first.
-    void TransmitRaw(const char* bytes, std::size_t count, bool pumpFirst = true);
-    void DropTls();
-    // The "." that ends the message data, on a line of its own.
-    void EndData();
-    void AdvanceRecipientList();
-    void PostDone();
-    void ForgetWhatTheSendAdded();
     // Hands bytes to the socket, pumping before every attempt, until all are taken, the send
     // is cancelled or a socket error ends it; in the message data the bytes go through its
     // transparency first. `gathered`: the bytes are gathered lines, in their wire form.
@@ -316,14 +353,20 @@ private:
     // Gives the gathered lines to the socket without waiting, before it closes.
     void HandOverBatch();
 
-    // Each answers false when the writer must stop, the send being cancelled.
+    // The message (MessageWriter.cpp). Each answers false when the writer must stop, the send
+    // being cancelled.
+    void WriteMessage();
     bool WriteHeader(const std::string& body);
     bool WriteAddressField(std::string_view name, const TStrings& entries);
     // The lines of one folded header field.
     void SendLines(const std::vector<std::string>& lines);
     bool WriteBody(const std::string& body);
+    void SendQuotedPrintable(const char* block, std::int32_t count, mime::QuotedPrintableState& state);
+    void FinishQuotedPrintable(mime::QuotedPrintableState& state);
     void WriteFeedText();
     void WriteAttachments();
+    // The "." that ends the message data, on a line of its own.
+    void EndData();
     std::string MessageIdDomain();
 
     std::string FFROM_Name;
@@ -339,38 +382,20 @@ private:
     TStrings FHeaders;
     bool FAttachmentsByHostPath = false;
     TStrings FReadyMessage;
-    // The ready message's lines as the send checked them (until they are laid out for the
-    // wire), and what the check found; no 8-bit text when there is none.
-    TStrings ReadyLines;
-    ReadyMessageParts ReadyParts;
     bool FKeepConnectionOpen = false;
-    std::int32_t FTimeoutReply = 0;
-
-    ReplyDeadline Deadline{[this] { HandleReplyTimeout(); }};
-    // Handlers of the application now running: their time is not the server's.
-    std::int32_t HandlerDepth = 0;
-
-    // From the reply to DATA until the terminating "." the bytes sent pass this filter.
-    bool InData = false;
-    DataTransparency Transparency;
-
     TSecurity FSecurity = TSecurity::None;
     std::string FUserName;
     std::string FPassword;
     std::string FTrustedFingerprint;
+
+    SendState Current;
+    // What the connection has shown: they outlast a send over a connection kept open.
     net::CertificateInfo FServerCertificate;
     Capabilities FCapabilities;
-    TStrings FLastReply;
-    // The last line of LastReply's reply has come: the next line begins another.
-    bool LastReplyComplete = true;
-    // Lines of the current reply to EHLO read so far.
-    int EhloLines = 0;
-    // The send's first mailbox in UTF-8; empty when every one is in ASCII.
-    std::string Utf8Mailbox;
-    net::TlsLink Tls{[this](const char* bytes, std::size_t count) {
-        TransmitRaw(bytes, count);
-        return !Stopped();
-    }};
+    ConnectionSession Session;
+    ReplyLines Lines;
+
+    DataTransparency Transparency;
     // Lines of the message data in their wire form, not yet handed over: a send of a large
     // attachment costs a socket call per piece of this size instead of one per line. Larger
     // than what the sockets library gathers itself, so that it writes the pieces as they are,
@@ -388,13 +413,6 @@ private:
     void KeepLineSending(const char* line, std::size_t length, std::int64_t progress, std::int64_t bytesPerLine);
     void KeepLineProgress(const char* line, std::size_t length, std::int64_t progress, std::int64_t bytesPerLine);
     void RaiseKeptLines();
-    // The rest of what was read with the server's yes to STARTTLS: never used.
-    bool DiscardReceived = false;
-
-    // What BeginSend added to the recipients, taken out again when the send has ended.
-    std::string InsertedEntry;
-    bool InsertedIntoListTo = false;
-    bool PrimaryTakenFromList = false;
 };
 
 } // namespace mail

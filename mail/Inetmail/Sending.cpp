@@ -2,12 +2,10 @@
 #include "mail/Inetmail/SendMail.h"
 
 #include "platform/ansi/Utf8.h"
-#include "platform/messages/MessageQueue.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 namespace mail {
 namespace {
@@ -25,7 +23,7 @@ void SendMail::SendLine(std::string_view text, bool oneLine)
             --count;
     if (Stopped())
         return;
-    if (InData && !OnMailInfo) {
+    if (Current.inData && !OnMailInfo) {
         // No one is shown the line: it goes straight into the gathered lines.
         AppendDataLine(text.data(), count, oneLine);
         return;
@@ -34,7 +32,7 @@ void SendMail::SendLine(std::string_view text, bool oneLine)
     // handler is running, whose text must stay as it was; then on the stack, so that a send
     // started from inside a pump has its own.
     char stack[kMaxLine + 2];
-    const bool shared = OnMailInfo && HandlerDepth == 0;
+    const bool shared = OnMailInfo && !Session.HandlerActive();
     if (shared)
         LineEventText.resize(count + 2);
     char* line = shared ? LineEventText.data() : stack;
@@ -50,7 +48,7 @@ void SendMail::SendLine(std::string_view text, bool oneLine)
     else if (OnMailInfo)
         RaiseInfo(Info_Sending, std::string(line, count + 2));
     // In the message data the line, without its CR LF, joins the gathered lines.
-    if (InData)
+    if (Current.inData)
         AppendDataLine(line, count, true);
     else
         Transmit(line, count + 2);
@@ -81,47 +79,14 @@ void SendMail::Transmit(const char* bytes, std::size_t count, bool gathered)
         // Lines of the message data, in their wire form already.
     } else {
         FlushBatch();
-        if (InData) {
+        if (Current.inData) {
             Transparency.Filter(bytes, count, filtered);
             bytes = filtered.data();
             count = filtered.size();
         }
     }
-    if (Tls.Active()) {
-        // Nothing goes out in plain text once TLS has begun, nor before the channel is open.
-        if (!Encrypted())
-            return;
-        if (!Tls.Write(bytes, count) && !Stopped()) {
-            RaiseError(Error_TlsFailed, Tls.Failure());
-            CancelSend();
-        }
-        return;
-    }
     // Gathered lines go out without a pump first: the pumps between them have run already.
-    TransmitRaw(bytes, count, !gathered);
-}
-
-void SendMail::TransmitRaw(const char* bytes, std::size_t count, bool pumpFirst)
-{
-    for (bool pump = pumpFirst; count > 0; pump = true) {
-        if (pump)
-            platform::messages::ProcessMessages();
-        if (Stopped())
-            break;
-        const auto chunk = static_cast<std::int32_t>(std::min<std::size_t>(count, std::numeric_limits<std::int32_t>::max()));
-        const std::int32_t accepted = Send(bytes, chunk);
-        if (CheckSocketError())
-            break;
-        if (accepted <= 0) {
-            // The system's buffer is full: sleep until it drains (or anything else happens)
-            // instead of spinning on it.
-            platform::messages::WaitMessage();
-            continue;
-        }
-        Deadline.Progress(ReplyLimit());
-        bytes += accepted;
-        count -= static_cast<std::size_t>(accepted);
-    }
+    Session.Send(bytes, count, !gathered);
 }
 
 void SendMail::SendEnvelopeLine(const std::string& line)

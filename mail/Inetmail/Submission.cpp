@@ -31,66 +31,66 @@ std::string Joined(const std::vector<std::string>& words)
 void SendMail::SendEhlo()
 {
     FCapabilities = {};
-    EhloLines = 0;
-    DialogueStep = kWaitEhlo;
+    Current.ehloLines = 0;
+    SetStep(Step::Ehlo);
     SendLine("EHLO " + HeloName(GetLocalHostName(), GetLocalAddress()));
 }
 
-void SendMail::ProcessSubmissionReply(const std::string& line)
+void SendMail::SendStartTls()
+{
+    SetStep(Step::StartTls);
+    SendLine("STARTTLS");
+}
+
+void SendMail::TakeEhloReply(const std::string& line)
 {
     const bool last = IsLastLine(line);
-    const char kind = line[0];
-    switch (DialogueStep) {
-    case kWaitEhlo:
-        if (kind == '5') {
-            // RFC 5321 4.1.4: a server that does not know EHLO is greeted with HELO.
-            if (last)
-                AfterHello(true);
-            return;
-        }
-        if (kind != '2') {
-            EndSubmission(Error_UnexpectedResponse, "Unexpected response: " + line);
-            return;
-        }
-        ReadCapabilityLine(line, EhloLines++ == 0, FCapabilities);
+    if (line[0] == '5') {
+        // RFC 5321 4.1.4: a server that does not know EHLO is greeted with HELO.
         if (last)
-            AfterHello(false);
+            AfterHello(true);
         return;
-    case kWaitStartTls:
-        if (kind != '2') {
-            EndSubmission(Error_TlsFailed, "STARTTLS refused: " + line);
-            return;
-        }
-        if (last) {
-            DiscardReceived = true;
-            BeginTls();
-        }
+    }
+    if (line[0] != '2') {
+        EndSubmission(Error_UnexpectedResponse, "Unexpected response: " + line);
         return;
-    case kWaitHandshake:
-        // Nothing of the dialogue comes before the handshake is done.
+    }
+    ReadCapabilityLine(line, Current.ehloLines++ == 0, FCapabilities);
+    if (last)
+        AfterHello(false);
+}
+
+void SendMail::TakeStartTlsReply(const std::string& line)
+{
+    if (line[0] != '2') {
+        EndSubmission(Error_TlsFailed, "STARTTLS refused: " + line);
         return;
-    case kWaitLoginName:
-    case kWaitLoginPassword:
-    case kWaitAuth:
-        if (!last)
-            return;
-        if (kind == '2' && DialogueStep == kWaitAuth) {
-            LoggedIn();
-        } else if (line.starts_with("334") && DialogueStep == kWaitLoginName) {
-            DialogueStep = kWaitLoginPassword;
-            SendSecretLine({}, mime::EncodeBase64(FUserName), kHiddenCredentials);
-        } else if (line.starts_with("334") && DialogueStep == kWaitLoginPassword) {
-            DialogueStep = kWaitAuth;
-            SendSecretLine({}, mime::EncodeBase64(FPassword), kHiddenCredentials);
-        } else if (kind == '4' || kind == '5') {
-            EndSubmission(Error_LoginRefused, "Login refused: " + line);
-        } else {
-            // A challenge where none belongs: the exchange is cancelled (RFC 4954 4) by ending.
-            EndSubmission(Error_UnexpectedResponse, "Unexpected response: " + line);
-        }
+    }
+    if (IsLastLine(line)) {
+        Current.discardReceived = true;
+        BeginTls();
+    }
+}
+
+void SendMail::TakeLoginReply(const std::string& line)
+{
+    if (!IsLastLine(line))
         return;
-    default:
-        return;
+    const char kind = line[0];
+    const bool prompt = line.starts_with("334");
+    if (kind == '2' && Current.step == Step::Login) {
+        LoggedIn();
+    } else if (prompt && Current.step == Step::LoginName) {
+        SetStep(Step::LoginPassword);
+        SendSecretLine({}, mime::EncodeBase64(FUserName), kHiddenCredentials);
+    } else if (prompt && Current.step == Step::LoginPassword) {
+        SetStep(Step::Login);
+        SendSecretLine({}, mime::EncodeBase64(FPassword), kHiddenCredentials);
+    } else if (kind == '4' || kind == '5') {
+        EndSubmission(Error_LoginRefused, "Login refused: " + line);
+    } else {
+        // A challenge where none belongs: the exchange is cancelled (RFC 4954 4) by ending.
+        EndSubmission(Error_UnexpectedResponse, "Unexpected response: " + line);
     }
 }
 
@@ -98,14 +98,13 @@ void SendMail::AfterHello(bool viaHelo)
 {
     if (viaHelo)
         FCapabilities = {};
-    if (FSecurity == TSecurity::StartTls && !Tls.Active()) {
+    if (FSecurity == TSecurity::StartTls && !Session.Tls().Active()) {
         if (!FCapabilities.StartTls) {
             // No fall-back to plain text: the user asked for the connection to be protected.
             EndSubmission(Error_TlsNotOffered, "The server does not offer STARTTLS");
             return;
         }
-        DialogueStep = kWaitStartTls;
-        SendLine("STARTTLS");
+        SendStartTls();
         return;
     }
     if (!FUserName.empty()) {
@@ -117,24 +116,21 @@ void SendMail::AfterHello(bool viaHelo)
         StartLogin();
         return;
     }
-    if (viaHelo) {
-        DialogueStep = kWaitHelo;
-        SendLine("HELO " + HeloName(GetLocalHostName(), GetLocalAddress()));
-        return;
-    }
-    DialogueStep = kWaitMailFrom;
-    SendMailFrom();
+    if (viaHelo)
+        SendHelo();
+    else
+        SendMailFrom();
 }
 
 void SendMail::StartLogin()
 {
     if (FCapabilities.OffersAuth("PLAIN")) {
-        DialogueStep = kWaitAuth;
+        SetStep(Step::Login);
         SendSecretLine("AUTH PLAIN ", PlainResponse(FUserName, FPassword), std::string("AUTH PLAIN ") + kHiddenCredentials);
         return;
     }
     if (FCapabilities.OffersAuth("LOGIN")) {
-        DialogueStep = kWaitLoginName;
+        SetStep(Step::LoginName);
         SendLine("AUTH LOGIN");
         return;
     }
@@ -146,10 +142,8 @@ void SendMail::StartLogin()
 void SendMail::LoggedIn()
 {
     RaiseInfo(Info_LoggedIn, FUserName);
-    if (Stopped())
-        return;
-    DialogueStep = kWaitMailFrom;
-    SendMailFrom();
+    if (!Stopped())
+        SendMailFrom();
 }
 
 void SendMail::EndSubmission(SendMailError error, const std::string& text)
@@ -163,71 +157,44 @@ void SendMail::EndSubmission(SendMailError error, const std::string& text)
 
 void SendMail::BeginTls()
 {
-    DialogueStep = kWaitHandshake;
-    PendingText.clear();
+    SetStep(Step::Handshake);
+    Lines.Clear();
     FCapabilities = {};
     FServerCertificate = {};
-    if (Tls.Begin(PeerIdentity(), FTrustedFingerprint) == net::TlsLink::Outcome::Failed && !Stopped()) {
-        RaiseError(Error_TlsFailed, Tls.Failure());
-        CancelSend();
-    }
-}
-
-bool SendMail::TakeTlsBytes(const char* bytes, std::size_t count, std::string& plain)
-{
-    const net::TlsLink::Outcome outcome = Tls.Take(bytes, count);
-    if (Stopped())
-        return false;
-    switch (outcome) {
-    case net::TlsLink::Outcome::Handshaking:
-        return true;
-    case net::TlsLink::Outcome::Untrusted:
-        // Not a byte more to a server that could be anyone: no QUIT either.
-        FServerCertificate = Tls.Certificate();
-        RaiseError(Error_CertificateUntrusted, net::UntrustedCertificateText(FServerCertificate));
-        CancelSend();
-        return false;
-    case net::TlsLink::Outcome::Failed:
-        RaiseError(Error_TlsFailed, Tls.Failure());
-        CancelSend();
-        return false;
-    case net::TlsLink::Outcome::Established:
-        TlsEstablished();
-        if (Stopped())
-            return false;
-        break;
-    case net::TlsLink::Outcome::Open:
-        break;
-    }
-    if (!Tls.ReadPlain(plain)) {
-        if (!Stopped()) {
-            RaiseError(Error_TlsFailed, Tls.Failure());
-            CancelSend();
-        }
-        return false;
-    }
-    return !Stopped();
+    Session.BeginTls(FTrustedFingerprint);
 }
 
 void SendMail::TlsEstablished()
 {
-    FServerCertificate = Tls.Certificate();
-    RaiseInfo(Info_TlsStarted, Tls.Description());
+    FServerCertificate = Session.Tls().Certificate();
+    RaiseInfo(Info_TlsStarted, Session.Tls().Description());
     if (Stopped())
         return;
     // TLS from the first byte: the greeting comes next, under TLS. After STARTTLS the client
     // speaks first, and the server has forgotten all it was told (RFC 3207 4.2).
-    if (FSecurity == TSecurity::Tls) {
-        DialogueStep = kWaitGreeting;
-        return;
-    }
-    SendEhlo();
+    if (FSecurity == TSecurity::Tls)
+        SetStep(Step::Greeting);
+    else
+        SendEhlo();
+}
+
+void SendMail::TlsUntrusted()
+{
+    FServerCertificate = Session.Tls().Certificate();
+    RaiseError(Error_CertificateUntrusted, net::UntrustedCertificateText(FServerCertificate));
+    CancelSend();
+}
+
+void SendMail::TlsFailed(const std::string& failure)
+{
+    RaiseError(Error_TlsFailed, failure);
+    CancelSend();
 }
 
 void SendMail::DropTls()
 {
-    Tls.Drop();
-    DiscardReceived = false;
+    Session.DropTls();
+    Current.discardReceived = false;
 }
 
 } // namespace mail

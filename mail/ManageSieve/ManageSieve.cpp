@@ -1,5 +1,6 @@
 #include "mail/ManageSieve/ManageSieve.h"
 
+#include "mail/Inetmail/Capabilities.h"
 #include "mail/Inetmail/SaslPlain.h"
 #include "mail/Inetmail/SocketErrors.h"
 #include "mail/ManageSieve/BanBlock.h"
@@ -7,7 +8,6 @@
 #include "platform/messages/MessageQueue.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace mail::sieve {
@@ -58,7 +58,28 @@ std::string Reason(const Response& response)
 
 } // namespace
 
-ManageSieve::ManageSieve(TComponent* owner) : TVelaSocket(owner)
+ManageSieve::ManageSieve(TComponent* owner)
+    : TVelaSocket(owner),
+      session_(*this,
+               {
+                   .stopped = [this] { return Stopped(); },
+                   .socketFailed = [this] { return CheckSocketError(); },
+                   .resolving = {},
+                   .resolved = {},
+                   .connected = [this] { HandleConnect(); },
+                   .closed = [this] { HandleClose(); },
+                   .timedOut = [this] { Fail(SieveError::Timeout, "Connection timed out", false); },
+                   .received = [this](std::string& plain) { return TakeText(plain); },
+                   .expired = [this](const std::string& text) { Fail(SieveError::Timeout, text, false); },
+                   .tlsEstablished = [this] { TlsEstablished(); },
+                   .tlsUntrusted =
+                       [this] {
+                           certificate_ = session_.Tls().Certificate();
+                           Fail(SieveError::CertificateUntrusted, net::UntrustedCertificateText(certificate_), false);
+                       },
+                   .tlsFailed = [this](const std::string& failure) { Fail(SieveError::TlsFailed, failure, false); },
+               },
+               ConnectionSession::Pumping::OnlyWhenFull, kReadSize)
 {
     OnMessage = [this](msg::Message& message) { HandleDone(message); };
     Port = kPort;
@@ -80,18 +101,8 @@ void ManageSieve::RaiseInfo(SieveInfo info, const std::string& text)
 {
     if (!OnInfo)
         return;
-    const InHandler running(handlers_);
+    const InHandler running = session_.HandlerRunning();
     OnInfo(this, info, text);
-}
-
-void ManageSieve::HandleReplyTimeout()
-{
-    // A box the application shows from an event is the user's time; the wait goes on after it.
-    if (handlers_ > 0) {
-        deadline_.Start(ReplyLimit());
-        return;
-    }
-    Fail(SieveError::Timeout, "No reply from the server within " + std::to_string(timeoutReply_) + " s", false);
 }
 
 void ManageSieve::Ban(const std::vector<std::string>& addresses)
@@ -134,7 +145,7 @@ void ManageSieve::Queue(Action action, const std::vector<std::string>& addresses
 void ManageSieve::Begin()
 {
     busy_ = true;
-    stopped_ = reading_ = false;
+    stopped_ = false;
     capabilities_ = {};
     scriptsListed_ = 0;
     ownScriptListed_ = false;
@@ -147,43 +158,16 @@ void ManageSieve::Begin()
     banned_.clear();
     reader_ = ResponseReader();
     certificate_ = {};
-    tls_.Drop();
-    deadline_.Start(ReplyLimit());
+    session_.DropTls();
+    session_.StartDeadline();
     SetStep(Step::Greeting);
-
-    StartWinsock();
-    if (!Started) {
+    if (!session_.Open())
         Fail(SieveError::Network, "The sockets library could not be started", false);
-        return;
-    }
-    OnConnect = [this](TComponent*) { HandleConnect(); };
-    OnRead = [this](TComponent*) { HandleRead(); };
-    OnClose = [this](TComponent*) { HandleClose(); };
-    OnTimeout = [this](TComponent*) { Fail(SieveError::Timeout, "Connection timed out", false); };
-    CreateSocket();
-    if (CheckSocketError())
-        return;
-    if (!ServerAddress.empty()) {
-        SetAddress(ServerAddress);
-        SetPort(Port);
-        Connect();
-        CheckSocketError();
-    } else {
-        LookupHost(ServerHost);
-        CheckSocketError();
-    }
 }
 
 void ManageSieve::LookupDone()
 {
-    if (Stopped() || CheckSocketError())
-        return;
-    UseLookupAddress();
-    SetPort(Port);
-    ServerAddress = GetAddress();
-    deadline_.Progress(ReplyLimit());
-    Connect();
-    CheckSocketError();
+    session_.LookedUp();
 }
 
 bool ManageSieve::CheckSocketError()
@@ -203,9 +187,6 @@ bool ManageSieve::CheckSocketError()
 
 void ManageSieve::HandleConnect()
 {
-    if (CheckSocketError())
-        return;
-    deadline_.Progress(ReplyLimit());
     RaiseInfo(SieveInfo::Connected, ServerAddress);
     if (security_ == TSecurity::Tls && !Stopped()) {
         SetStep(Step::Handshake);
@@ -218,75 +199,28 @@ void ManageSieve::BeginTls()
     // Nothing the server said before the handshake counts after it.
     reader_.Clear();
     capabilities_ = {};
-    if (tls_.Begin(PeerIdentity(), trustedFingerprint_) == net::TlsLink::Outcome::Failed &&
-        !Stopped())
-        Fail(SieveError::TlsFailed, tls_.Failure(), false);
+    session_.BeginTls(trustedFingerprint_);
 }
 
-bool ManageSieve::TakeTlsBytes(const char* bytes, std::size_t count, std::string& plain)
+void ManageSieve::TlsEstablished()
 {
-    const net::TlsLink::Outcome outcome = tls_.Take(bytes, count);
-    if (Stopped())
-        return false;
-    switch (outcome) {
-    case net::TlsLink::Outcome::Handshaking:
-        return true;
-    case net::TlsLink::Outcome::Untrusted:
-        // Not a byte more to a server that could be anyone: no LOGOUT either.
-        certificate_ = tls_.Certificate();
-        Fail(SieveError::CertificateUntrusted, net::UntrustedCertificateText(certificate_), false);
-        return false;
-    case net::TlsLink::Outcome::Failed:
-        Fail(SieveError::TlsFailed, tls_.Failure(), false);
-        return false;
-    case net::TlsLink::Outcome::Established:
-        certificate_ = tls_.Certificate();
-        RaiseInfo(SieveInfo::TlsStarted, tls_.Description());
-        if (Stopped())
-            return false;
-        // Under implicit TLS the greeting comes now; after STARTTLS the capabilities again.
+    certificate_ = session_.Tls().Certificate();
+    RaiseInfo(SieveInfo::TlsStarted, session_.Tls().Description());
+    // Under implicit TLS the greeting comes now; after STARTTLS the capabilities again.
+    if (!Stopped())
         SetStep(security_ == TSecurity::Tls ? Step::Greeting : Step::TlsCapabilities);
-        break;
-    case net::TlsLink::Outcome::Open:
-        break;
-    }
-    if (!tls_.ReadPlain(plain)) {
-        if (!Stopped())
-            Fail(SieveError::TlsFailed, tls_.Failure(), false);
-        return false;
-    }
-    return !Stopped();
 }
 
-void ManageSieve::HandleRead()
+bool ManageSieve::TakeText(const std::string& plain)
 {
-    // A read while a line is being answered (the send pumps messages) is left to the loop
-    // below, further up, which reads on when that answer is done.
-    if (reading_ || Stopped())
-        return;
-    reading_ = true;
-    char buffer[kReadSize];
-    std::string plain;
-    while (!Stopped()) {
-        const std::int32_t count = Receive(buffer, static_cast<std::int32_t>(kReadSize));
-        if (CheckSocketError() || count <= 0)
-            break;
-        plain.clear();
-        if (tls_.Active()) {
-            if (!TakeTlsBytes(buffer, static_cast<std::size_t>(count), plain))
-                break;
-        } else {
-            plain.assign(buffer, static_cast<std::size_t>(count));
-        }
-        reader_.Feed(plain.data(), plain.size());
-        Line line;
-        ResponseReader::Status status;
-        while (!Stopped() && (status = reader_.Next(line)) == ResponseReader::Status::Line)
-            TakeLine(line);
-        if (!Stopped() && status == ResponseReader::Status::Bad)
-            Fail(SieveError::UnexpectedResponse, reader_.Problem(), false);
-    }
-    reading_ = false;
+    reader_.Feed(plain.data(), plain.size());
+    Line line;
+    ResponseReader::Status status;
+    while (!Stopped() && (status = reader_.Next(line)) == ResponseReader::Status::Line)
+        TakeLine(line);
+    if (!Stopped() && status == ResponseReader::Status::Bad)
+        Fail(SieveError::UnexpectedResponse, reader_.Problem(), false);
+    return !Stopped();
 }
 
 void ManageSieve::HandleClose()
@@ -311,7 +245,7 @@ void ManageSieve::TakeLine(const Line& line)
     }
     // Only a whole response is progress: data lines one by one, however slowly they come, are
     // not, or a server could hold the session for ever a line at a time.
-    deadline_.Progress(ReplyLimit());
+    session_.Progress();
     TakeResponse(response);
 }
 
@@ -334,8 +268,9 @@ void ManageSieve::TakeData(const Line& line)
             std::size_t start = 0;
             while (start < value.size()) {
                 const std::size_t end = std::min(value.find(' ', start), value.size());
-                if (end > start)
-                    capabilities_.sasl.push_back(platform::ansi::AsciiLower(value.substr(start, end - start)));
+                // A word that is no mechanism's name is no offer.
+                if (const std::string word = value.substr(start, end - start); IsMechanismName(word))
+                    capabilities_.sasl.push_back(platform::ansi::AsciiLower(word));
                 start = end + 1;
             }
         }
@@ -483,7 +418,7 @@ void ManageSieve::TakeResponse(const Response& response)
 
 void ManageSieve::AfterCapabilities()
 {
-    if (security_ == TSecurity::StartTls && !tls_.Active()) {
+    if (security_ == TSecurity::StartTls && !session_.Tls().Active()) {
         // No fall-back to plain text: the user asked for the connection to be protected.
         if (!capabilities_.startTls) {
             Fail(SieveError::TlsNotOffered, "The server does not offer STARTTLS", true);
@@ -498,7 +433,7 @@ void ManageSieve::AfterCapabilities()
 
 void ManageSieve::SendAuthenticate()
 {
-    if (!tls_.Encrypted()) {
+    if (!session_.Tls().Encrypted()) {
         Fail(SieveError::LoginNeedsEncryption, "The user name and password are sent only over an encrypted connection",
              true);
         return;
@@ -636,40 +571,8 @@ void ManageSieve::SendCommand(const std::string& command, const std::string& sho
     std::string wire;
     wire.reserve(command.size() + 2);
     wire.append(command).append("\r\n");
-    Transmit(wire.data(), wire.size());
+    session_.Send(wire.data(), wire.size());
     platform::secrets::Wipe(wire);
-}
-
-void ManageSieve::Transmit(const char* bytes, std::size_t count)
-{
-    if (!tls_.Active()) {
-        TransmitRaw(bytes, count);
-        return;
-    }
-    // Nothing goes out in plain text once TLS has begun, nor before the channel is open.
-    if (!tls_.Encrypted())
-        return;
-    if (!tls_.Write(bytes, count) && !Stopped())
-        Fail(SieveError::TlsFailed, tls_.Failure(), false);
-}
-
-void ManageSieve::TransmitRaw(const char* bytes, std::size_t count)
-{
-    while (count > 0 && !Stopped()) {
-        const auto chunk = static_cast<std::int32_t>(std::min<std::size_t>(count, std::numeric_limits<std::int32_t>::max()));
-        const std::int32_t accepted = Send(bytes, chunk);
-        if (CheckSocketError())
-            return;
-        if (accepted <= 0) {
-            // The system's buffer is full: sleep until something happens, then try again.
-            msg::WaitMessage();
-            msg::ProcessMessages();
-            continue;
-        }
-        deadline_.Progress(ReplyLimit());
-        bytes += accepted;
-        count -= static_cast<std::size_t>(accepted);
-    }
 }
 
 void ManageSieve::Fail(SieveError error, const std::string& text, bool polite)
@@ -677,7 +580,7 @@ void ManageSieve::Fail(SieveError error, const std::string& text, bool polite)
     if (Stopped())
         return;
     if (OnError) {
-        const InHandler running(handlers_);
+        const InHandler running = session_.HandlerRunning();
         OnError(this, error, text);
     }
     if (Stopped())
@@ -700,9 +603,9 @@ void ManageSieve::Finish()
     if (Stopped())
         return;
     stopped_ = true;
-    deadline_.Stop();
+    session_.StopDeadline();
     Close();
-    tls_.Drop();
+    session_.DropTls();
     SetStep(Step::Idle);
     msg::PostWindowMessage(WindowHandle, WM_SIEVEDONE, 0, 0);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "mail/Inetmail/MailCodes.h"
-#include "mail/Inetmail/ReplyDeadline.h"
 #include "mail/ManageSieve/ResponseReader.h"
-#include "net/velasock/TlsLink.h"
+#include "mail/Session/ConnectionSession.h"
 #include "net/velasock/VelaSocket.h"
 #include "platform/secrets/Wipe.h"
 
@@ -77,7 +76,7 @@ public:
     // The longest wait for a whole response, in seconds, from the end of the one before or from
     // the last bytes the socket took; its lines one by one are no progress, and time in the
     // application's handlers does not count. 0 waits for ever.
-    void setTimeoutReply(std::int32_t seconds) { timeoutReply_ = seconds; }
+    void setTimeoutReply(std::int32_t seconds) { session_.setTimeoutReply(seconds); }
 
     // What a session does with the active script.
     enum class Action {
@@ -168,11 +167,11 @@ private:
     void Queue(Action action, const std::vector<std::string>& addresses);
     void Begin();
     void HandleConnect();
-    void HandleRead();
     void HandleClose();
     void HandleDone(platform::messages::Message& message);
-    // Bytes read under TLS: drives the handshake; false when the session must stop.
-    bool TakeTlsBytes(const char* bytes, std::size_t count, std::string& plain);
+    void TlsEstablished();
+    // Plain text the server sent, cut into lines and taken; false when the session has stopped.
+    bool TakeText(const std::string& plain);
     void TakeLine(const Line& line);
     void TakeData(const Line& line);
     void TakeResponse(const Response& response);
@@ -187,8 +186,6 @@ private:
     void Logout();
 
     void SendCommand(const std::string& command, const std::string& shown = {});
-    void Transmit(const char* bytes, std::size_t count);
-    void TransmitRaw(const char* bytes, std::size_t count);
     void BeginTls();
 
     // Reports a failure; the session goes on to LOGOUT (`polite`) or ends at once.
@@ -196,19 +193,15 @@ private:
     bool CheckSocketError();
     void Finish();
     void RaiseInfo(SieveInfo info, const std::string& text);
-    void HandleReplyTimeout();
     bool Stopped() const { return stopped_; }
-    std::chrono::milliseconds ReplyLimit() const { return std::chrono::seconds(timeoutReply_); }
 
     TSecurity security_ = TSecurity::StartTls;
     std::string user_;
     std::string password_;
     std::string trustedFingerprint_;
-    std::int32_t timeoutReply_ = 0;
 
     bool busy_ = false;
     bool stopped_ = false;
-    bool reading_ = false;
     Step step_ = Step::Idle;
     Request request_;
     std::vector<Request> waiting_;
@@ -224,13 +217,7 @@ private:
     std::string edited_;
     ResponseReader reader_;
     net::CertificateInfo certificate_;
-    ReplyDeadline deadline_{[this] { HandleReplyTimeout(); }};
-    // Handlers of the application now running: their time is not the server's.
-    std::int32_t handlers_ = 0;
-    net::TlsLink tls_{[this](const char* bytes, std::size_t count) {
-        TransmitRaw(bytes, count);
-        return !Stopped();
-    }};
+    ConnectionSession session_;
 };
 
 } // namespace mail::sieve

@@ -5,6 +5,8 @@
 
 // Names compared without regard to case, as Windows compares registry and file names: each
 // character of UTF-8 text against its simple case folding, so that "Ä" matches "ä" and "Σ" "σ".
+// As in Windows' tables, only the sixteen-bit characters have a case; "ı" matches "I" and "i",
+// while "İ" matches only itself.
 namespace platform::ansi {
 
 // One spelling for all the names that SameText finds equal, for indexing them.

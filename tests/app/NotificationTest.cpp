@@ -372,7 +372,7 @@ TEST_F(NotificationTest, WithNotificationOffTheMailSenderIsLeftAlone)
     Reject(kBanned);
     EXPECT_THAT(captions_, ElementsAre(kAddingFilter, kDone));
     const mail::SendMail& sender = *main.SendMail1;
-    EXPECT_FALSE(sender.Busy);
+    EXPECT_FALSE(sender.Busy());
     EXPECT_EQ(sender.SMTP_Server(), "");
     EXPECT_EQ(sender.FROM_Name(), "");
     EXPECT_EQ(sender.FROM_Address(), "");
@@ -410,7 +410,7 @@ TEST_F(NotificationTest, ANotificationFileRemovedAfterStartEndsRejectButKeepsThe
     EXPECT_EQ(boxes_.boxes()[0].text, "Cannot open file " + NotificationFile() + ".");
     EXPECT_THAT(captions_, ElementsAre(kAddingFilter, kSendingMail));
     EXPECT_EQ(PegasusRules(), 1u);
-    EXPECT_FALSE(main.SendMail1->Busy);
+    EXPECT_FALSE(main.SendMail1->Busy());
     EXPECT_EQ(main.SendMail1->TO_Address(), "");
 }
 
@@ -420,7 +420,7 @@ TEST_F(NotificationTest, TwoQuickRejectsSendTwoNoticesEachToItsOwnAddress)
     TfrmMain& main = Start("127.0.0.1");
     WriteFile(NotificationFile(), "first notice\r\n");
     Reject("one@example.org");
-    ASSERT_TRUE(main.SendMail1->Busy);
+    ASSERT_TRUE(main.SendMail1->Busy());
     // Edited before the second press: the second notice carries the new text.
     WriteFile(NotificationFile(), "second notice\r\n");
     Reject("two@example.org");
@@ -544,7 +544,7 @@ TEST_F(NotificationTest, TheNoticeFileIsReadUpToALimitThatNoDeviceCanExhaust)
     EXPECT_EQ(boxes_.boxes()[0].text,
               "The file " + NotificationFile() + " is larger than 16 MB, too large for a notice.");
     EXPECT_EQ(PegasusRules(), 1u);
-    EXPECT_FALSE(main.SendMail1->Busy);
+    EXPECT_FALSE(main.SendMail1->Busy());
 }
 
 } // namespace

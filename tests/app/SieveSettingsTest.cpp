@@ -186,7 +186,7 @@ TEST_F(SieveSettingsTest, AServerThatCannotBeReachedShowsItsBoxAndSendsNoNotice)
     EXPECT_THAT(boxes_.boxes()[0].text, testing::EndsWith("\n\nThe Sieve service asked was 127.0.0.1, port 1; "
                                                           "spam@example.org was not added to your filter."));
     EXPECT_EQ(Main().Caption(), "Gorvane v1.0");
-    EXPECT_FALSE(Main().SendMail1->Busy);
+    EXPECT_FALSE(Main().SendMail1->Busy());
 }
 
 TEST_F(SieveSettingsTest, AScriptTheServerRefusedIsShownInTheServersWords)

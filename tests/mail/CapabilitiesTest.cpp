@@ -67,6 +67,7 @@ TEST(Capabilities, EachLineIsReadAsTheStandardsAndRealServersWriteIt)
         {"250-AUTH\tCRAM-MD5  SCRAM-SHA-256", false, {"CRAM-MD5", "SCRAM-SHA-256"}, false, 0},
         {"250-AUTH", false, {}, false, 0},
         {"250-AUTH PL@IN TOOLONGNAMEOFAMECHANISM1 OK", false, {"OK"}, false, 0}, // no such names
+        {"250-AUTH SCRAM-SHA-256-PLUS-X SCRAM-SHA-256-PLUS-XY", false, {"SCRAM-SHA-256-PLUS-X"}, false, 0}, // 20 at most
         {"250-SIZE", false, {}, true, 0},               // no stated limit
         {"250-SIZE 0", false, {}, true, 0},
         {"250-SIZE 12x", false, {}, true, 0},           // a limit that is no number is none

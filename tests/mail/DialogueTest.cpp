@@ -44,7 +44,7 @@ TEST_F(DialogueTest, AWholeSendRunsFromGreetingToQuitAndEndsWhenTheServerCloses)
                                          "info 1 250 ok", "info 9 rcpt@example.org", "info 1 250 ok",
                                          "info 1 354 go ahead", "info 1 250 queued", "info 4 ", "info 1 221 bye",
                                          "info 3 ", "done"));
-    EXPECT_FALSE(mail.Busy);
+    EXPECT_FALSE(mail.Busy());
     EXPECT_EQ(mail.sending.front(), HeloLine() + "\r\n");
 }
 
@@ -66,7 +66,7 @@ TEST_F(DialogueTest, AServerThatAnswersQuitButKeepsTheLineOpenIsLeftAtOnce)
                                   "done"));
     EXPECT_EQ(mail.done, 1);
     EXPECT_EQ(mail.Socket, platform::winsock::kINVALID_SOCKET);
-    EXPECT_FALSE(mail.Busy);
+    EXPECT_FALSE(mail.Busy());
 }
 
 TEST_F(DialogueTest, OnlyTheLastLineOfAMultiLineReplyMovesTheDialogueOn)
@@ -88,7 +88,7 @@ TEST_F(DialogueTest, AReplySplitOverTwoReadsIsTakenWhole)
 {
     StartSend();
     Reply("22");
-    ASSERT_TRUE(testsupport::RunUntil([&] { return mail.PendingText == "22"; }));
+    ASSERT_TRUE(testsupport::RunUntil([&] { return mail.PendingText() == "22"; }));
     EXPECT_THAT(InfoTexts(Info_Reply), testing::IsEmpty());
     Reply("0 ready\r\n");
     EXPECT_EQ(ClientLine(), HeloLine());
@@ -171,7 +171,7 @@ TEST_F(DialogueTest, ANegativeReplyOutsideTheRecipientsEndsTheSend)
         ASSERT_TRUE(testsupport::RunUntil([&] { return local.done == 1; }));
         const std::vector<std::string> tail(local.events.end() - 2, local.events.end());
         EXPECT_THAT(tail, ElementsAre("error 13 Unexpected response: " + c.negative, "done"));
-        EXPECT_TRUE(local.Cancelled);
+        EXPECT_TRUE(local.Cancelled());
         EXPECT_EQ(local.TO_Address(), "");
         EXPECT_THAT(testsupport::ReadToEnd(server), Not(testing::HasSubstr("QUIT")));
         testsupport::CloseDescriptor(server);
@@ -253,7 +253,7 @@ TEST_F(DialogueTest, AKeptConnectionIsReusedWithoutGreetingOrHelo)
     Reply("250 queued\r\n");
     ASSERT_TRUE(WaitForDone());
     EXPECT_TRUE(mail.Connected);
-    EXPECT_FALSE(mail.Busy);
+    EXPECT_FALSE(mail.Busy());
 
     mail.events.clear();
     mail.setTO_Address("next@example.org");
@@ -350,8 +350,8 @@ TEST_P(QuitFateTest, WhateverBecomesOfQuitASendWhoseMessageWasTakenSucceeds)
     EXPECT_THAT(mail.events, Contains("info 4 "));
     EXPECT_THAT(mail.events, Not(Contains(StartsWith("error"))));
     EXPECT_EQ(mail.Socket, platform::winsock::kINVALID_SOCKET);
-    EXPECT_FALSE(mail.Busy);
-    EXPECT_FALSE(mail.Cancelled);
+    EXPECT_FALSE(mail.Busy());
+    EXPECT_FALSE(mail.Cancelled());
 }
 
 std::string QuitFateName(const testing::TestParamInfo<QuitFate>& info)
@@ -415,7 +415,7 @@ TEST_F(DialogueTest, WhenEveryRecipientIsRefusedNoDataIsSentAndTheLastRefusalEnd
     EXPECT_THAT(tail, ElementsAre("info 8 second@example.org", "info 1 553 5.7.1 relaying denied",
                                   "info 8 second@example.org", "error 18 553 5.7.1 relaying denied", "done"));
     EXPECT_THAT(mail.sending, Not(Contains("DATA\r\n")));
-    EXPECT_TRUE(mail.Cancelled);
+    EXPECT_TRUE(mail.Cancelled());
 }
 
 TEST_F(DialogueTest, OneRecipientTakenIsEnoughForTheMessage)
@@ -450,7 +450,7 @@ TEST_F(DialogueTest, AServerThatClosesEarlyEndsTheSendAsPrematurelyDisconnected)
     const std::vector<std::string> tail(mail.events.end() - 3, mail.events.end());
     EXPECT_THAT(tail, ElementsAre("info 3 ", "error 17 Prematurely Disconnected", "done"));
     // No cancellation on this path: the recipients stay as they were given.
-    EXPECT_FALSE(mail.Cancelled);
+    EXPECT_FALSE(mail.Cancelled());
 }
 
 TEST_F(DialogueTest, AReplyLineWithoutEndCannotMakeTheClientHoldAllOfIt)

@@ -171,10 +171,10 @@ TEST(EnvelopeTest, AMailboxInUtf8GoesOnlyToAServerThatOffersSmtpUtf8)
     }
 }
 
-TEST(EnvelopeTest, AListChangedDuringTheSendIsCheckedAsEachEntryGoesOut)
+TEST(EnvelopeTest, AListChangedDuringTheSendChangesNothingOfIt)
 {
-    // The application changes the list once the first recipient has gone, long after the
-    // send was checked.
+    // The application changes the lists once the first recipient has gone, long after the
+    // send took them: the envelope and the header are those the send began with.
     ScriptedSmtpServer server;
     RecordingSendMail mail;
     Address(mail, server.Port());
@@ -182,16 +182,20 @@ TEST(EnvelopeTest, AListChangedDuringTheSendIsCheckedAsEachEntryGoesOut)
     const auto record = mail.OnMailInfo;
     mail.OnMailInfo = [&](platform::component::TComponent* sender, SendMailInfo info, const std::string& text) {
         record(sender, info, text);
-        if (info == Info_Recipient && text == "rcpt@example.org")
+        if (info == Info_Recipient && text == "rcpt@example.org") {
             mail.setListcc({"x@example.org> NOTIFY=SUCCESS"});
+            mail.setListBcc({"late@example.org"});
+        }
     };
     mail.setAction(TMailAction::Send_Mail);
     ASSERT_TRUE(testsupport::RunUntil([&] { return mail.done == 1; }));
     const std::string& wire = server.Transcript();
-    EXPECT_THAT(wire, HasSubstr("RCPT TO:<rcpt@example.org>\r\nQUIT\r\n"));
+    EXPECT_THAT(wire, HasSubstr("RCPT TO:<rcpt@example.org>\r\nRCPT TO:<second@example.org>\r\nDATA\r\n"));
+    EXPECT_THAT(wire, HasSubstr("\r\ncc: second@example.org\r\n"));
     EXPECT_THAT(wire, Not(HasSubstr("NOTIFY")));
-    const std::vector<std::string> tail(mail.events.end() - 2, mail.events.end());
-    EXPECT_THAT(tail, ElementsAre("error 18 Invalid recipient mailbox: x@example.org> NOTIFY=SUCCESS", "done"));
+    EXPECT_THAT(wire, Not(HasSubstr("late@")));
+    EXPECT_THAT(mail.events, Not(testing::Contains(testing::StartsWith("error"))));
+    EXPECT_THAT(mail.events, testing::Contains("info 4 "));
 }
 
 TEST(EnvelopeTest, AServerThatAnswersQuitAndKeepsTheLineOpenDoesNotHoldTheSend)

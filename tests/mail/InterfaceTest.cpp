@@ -31,7 +31,7 @@ TEST(SendMailProperties, StartAsDocumented)
     EXPECT_EQ(mail.TimeoutArp(), 0);
     EXPECT_TRUE(mail.MailText().empty() && mail.ListTo().empty() && mail.Listcc().empty() &&
                 mail.ListBcc().empty() && mail.Attachments().empty() && mail.Headers().empty());
-    EXPECT_FALSE(mail.Busy);
+    EXPECT_FALSE(mail.Busy());
 
     mail.setVersion("something else");
     EXPECT_EQ(mail.Version(), "SendMail 1.3.9");
@@ -96,18 +96,20 @@ TEST(SendMailCancel, CancellingWithoutASendEmptiesTheRecipientsAndEndsOnce)
     EXPECT_THAT(mail.events, ElementsAre("done"));
 }
 
-TEST(SendMailDone, OnlyTheComponentsOwnMessageEndsASend)
+using SendMailDone = SmtpPeerTest;
+
+TEST_F(SendMailDone, OnlyTheComponentsOwnMessageEndsASend)
 {
-    RecordingSendMail mail;
-    mail.Busy = true;
+    // A send that waits for the server's greeting.
+    StartSend();
     platform::messages::PostWindowMessage(mail.WindowHandle, SendMail::WM_MAILDONE + 1, 0, 0);
     platform::messages::PostWindowMessage(mail.WindowHandle, SendMail::WM_MAILDONE + 100, 0, 0);
     testsupport::RunFor(std::chrono::milliseconds(50));
-    EXPECT_TRUE(mail.Busy);
+    EXPECT_TRUE(mail.Busy());
     EXPECT_EQ(mail.done, 0);
     platform::messages::PostWindowMessage(mail.WindowHandle, SendMail::WM_MAILDONE, 0, 0);
     ASSERT_TRUE(testsupport::RunUntil([&] { return mail.done == 1; }));
-    EXPECT_FALSE(mail.Busy);
+    EXPECT_FALSE(mail.Busy());
 }
 
 using StartTest = SmtpPeerTest;
@@ -132,7 +134,7 @@ TEST_F(StartTest, ASecondSendWhileBusyIsRefusedAndANewOneIsAcceptedFromOnDone)
     };
     Reply("554 not now\r\n");
     ASSERT_TRUE(WaitForDone());
-    EXPECT_TRUE(mail.Busy);
+    EXPECT_TRUE(mail.Busy());
     const int second = listener.Accept();
     ASSERT_GE(second, 0);
     testsupport::CloseDescriptor(second);
@@ -189,7 +191,7 @@ TEST(SendMailStart, FailuresBeforeTheDialogueAreReportedAndEndTheSend)
         ASSERT_TRUE(testsupport::RunUntil([&] { return mail.done == 1; }));
         ws::SetResolver({});
         EXPECT_EQ(mail.events, c.events);
-        EXPECT_TRUE(mail.Cancelled);
+        EXPECT_TRUE(mail.Cancelled());
         EXPECT_EQ(mail.TO_Address(), "");
     }
 }

@@ -37,7 +37,7 @@ TEST_F(ReplyDeadlineTest, LinesOfAReplyThatNeverEndsDoNotHoldTheSend)
     EXPECT_LT(lines, 20) << "the send outlived a reply of four times the limit";
     EXPECT_THAT(mail.events, Contains(kGivenUp));
     EXPECT_EQ(ClientLine(), "<closed>");
-    EXPECT_FALSE(mail.Busy);
+    EXPECT_FALSE(mail.Busy());
 }
 
 TEST_F(ReplyDeadlineTest, RepliesThatEachComeInTimeKeepASendOfAnyLengthGoing)
@@ -99,7 +99,7 @@ TEST_F(ReplyDeadlineTest, TimeSpentInTheApplicationsHandlersIsNotTheServers)
     Reply("250 hello\r\n");
     EXPECT_EQ(ClientLine(), "MAIL FROM:<sender@example.org>");
     EXPECT_THAT(mail.events, Not(Contains(StartsWith("error"))));
-    EXPECT_TRUE(mail.Busy);
+    EXPECT_TRUE(mail.Busy());
 }
 
 } // namespace

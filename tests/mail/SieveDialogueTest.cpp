@@ -190,6 +190,64 @@ TEST_F(SieveDialogueTest, WhatCameWithTheYesToStartTlsCountsForNothing)
     EXPECT_THAT(sent, Not(Contains(HasSubstr("AUTHENTICATE"))));
 }
 
+// Only what RFC 4422's grammar names a mechanism is offered: up to 20 letters, digits, "-" and "_".
+struct SaslCase {
+    const char* name;
+    const char* sasl;
+    const char* offered;
+};
+
+class SieveSaslOffer : public SievePeerTest, public testing::WithParamInterface<SaslCase> {};
+
+TEST_P(SieveSaslOffer, OnlyNamesOfMechanismsAreOffers)
+{
+    StartBan({"spam@example.org"});
+    Reply(kGreeting);
+    ASSERT_EQ(ClientLine(), "STARTTLS");
+    Reply("OK\r\n");
+    ASSERT_TRUE(StartTls());
+    Reply(std::string("\"SASL\" \"") + GetParam().sasl + "\"\r\nOK\r\n");
+    EXPECT_EQ(ClientLine(), "LOGOUT");
+    Reply("OK\r\n");
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_THAT(Errors(),
+                ElementsAre(std::string("error 6 The server does not offer PLAIN: it offers ") + GetParam().offered));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sieve, SieveSaslOffer,
+    testing::Values(SaslCase{"TwentyCharactersAtMost", "SCRAM-SHA-256-PLUS-X SCRAM-SHA-256-PLUS-XY", "scram-sha-256-plus-x"},
+                    SaslCase{"NoOtherCharacters", "PL@IN CRAM-MD5", "cram-md5"}),
+    [](const testing::TestParamInfo<SaslCase>& info) { return std::string(info.param.name); });
+
+// A script's name goes as a quoted string up to the 1024 octets that one may hold (RFC 5804,
+// section 4), and as a literal beyond.
+struct NameCase {
+    const char* name;
+    std::size_t length;
+    bool quoted;
+};
+
+class SieveScriptName : public SievePeerTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(SieveScriptName, GoesQuotedUpToTheLengthOfAQuotedString)
+{
+    const std::string name(GetParam().length, 'n');
+    ReachListScripts();
+    Reply(Literal(name) + " ACTIVE\r\nOK\r\n");
+    if (GetParam().quoted) {
+        EXPECT_EQ(ClientLine(), "GETSCRIPT \"" + name + "\"");
+        return;
+    }
+    EXPECT_EQ(ClientLine(), "GETSCRIPT {" + std::to_string(name.size()) + "+}");
+    EXPECT_EQ(ClientBytes(name.size()), name);
+    EXPECT_EQ(ClientLine(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sieve, SieveScriptName,
+                         testing::Values(NameCase{"Exactly1024", 1024, true}, NameCase{"Of1025", 1025, false}),
+                         [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
 TEST_F(SieveDialogueTest, NoStartTlsNoLoginAndNoFallBackToPlainText)
 {
     StartBan({"spam@example.org"});

@@ -16,6 +16,8 @@ class RecordingSendMail : public SendMail {
 public:
     RecordingSendMail();
 
+    using SendMail::Cancelled;
+    using SendMail::PendingText;
     using SendMail::ProcessReply;
 
     std::vector<std::string> events;

@@ -113,7 +113,7 @@ TEST_F(SubmissionDialogueTest, WhatCameWithTheYesToStartTlsIsThrownAwayAndTlsBeg
     ASSERT_GE(hello.size(), 5u);
     EXPECT_EQ(hello[0], '\x16');
     EXPECT_EQ(hello[1], '\x03');
-    EXPECT_EQ(mail.DialogueStep, SendMail::kWaitHandshake);
+    EXPECT_EQ(mail.CurrentStep(), SendMail::Step::Handshake);
     EXPECT_THAT(InfoTexts(Info_Reply), Not(Contains(HasSubstr("injected"))));
     EXPECT_THAT(InfoTexts(Info_Reply), Not(Contains("250-AUTH PLAIN")));
     // The server that injected cannot finish the handshake: it closes.

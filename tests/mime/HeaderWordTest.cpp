@@ -65,9 +65,13 @@ TEST(EncodedWordsTest, EachWordIsTheShorterOfBAndQInItsContext)
         {" J\xF6rg (Ops), <x@y.z>; \"q\": ", WordContext::Phrase, "=?ISO-8859-1?B?IEr2cmcgKE9wcyksIDx4QHkuej47ICJxIjog?="},
         // ASCII that a reader would decode.
         {"=?utf-8?q?not?=", WordContext::Text, "=?us-ascii?B?PT91dGYtOD9xP25vdD89?="},
+        // A word of exactly the 75 characters that RFC 2047 allows one.
+        {std::string(55, 'a') + "\xE9", WordContext::Text, "=?ISO-8859-1?Q?" + std::string(55, 'a') + "=E9?="},
     };
     for (const auto& row : cases)
         EXPECT_THAT(EncodeWords(row.value, row.context), ElementsAre(row.word)) << row.value;
+    // One character more is a second word.
+    EXPECT_EQ(EncodeWords(std::string(56, 'a') + "\xE9", WordContext::Text).size(), 2u);
     EXPECT_THAT(EncodeWords("", WordContext::Text), testing::IsEmpty());
 }
 

@@ -1,7 +1,7 @@
 #include "tools/mailsend/ProgressLine.h"
 
-#include <QCoreApplication>
-#include <QTranslator>
+#include "platform/translation/Translate.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,25 +52,19 @@ TEST(ProgressTextTest, ShowsThePartItsShareBytesRateAndTimeLeft)
 }
 
 // A translation into French, for the words of the line only.
-class FrenchUnits : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        static const std::map<std::string, QString> kWords = {
-            {"%1 B", QStringLiteral("%1 o")}, {"kB", QStringLiteral("ko")}, {"MB", QStringLiteral("Mo")},
-            {"%1 of %2", QStringLiteral("%1 sur %2")}, {"%1 s left", QStringLiteral("encore %1 s")}};
-        const auto found = kWords.find(source);
-        return std::string_view(context) == "mailsend" && found != kWords.end() ? found->second : QString();
-    }
-};
+std::string FrenchUnits(const char* context, const char* source)
+{
+    static const std::map<std::string, std::string> kWords = {
+        {"%1 B", "%1 o"}, {"kB", "ko"}, {"MB", "Mo"}, {"%1 of %2", "%1 sur %2"}, {"%1 s left", "encore %1 s"}};
+    const auto found = kWords.find(source);
+    return std::string_view(context) == "mailsend" && found != kWords.end() ? found->second : std::string(source);
+}
 
 TEST(ProgressTextTest, EveryWordOfTheLineIsTranslated)
 {
-    FrenchUnits french;
-    ASSERT_TRUE(QCoreApplication::installTranslator(&french));
+    platform::translation::UseTranslator(FrenchUnits);
     const std::string text = ProgressText("report.pdf", 1'500, 30'000, 1.0);
-    QCoreApplication::removeTranslator(&french);
+    platform::translation::UseTranslator(nullptr);
     EXPECT_EQ(text, "report.pdf: 5% 1.5 ko sur 30.0 ko, 1.5 ko/s, encore 19 s");
 }
 

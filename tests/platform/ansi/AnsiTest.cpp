@@ -133,4 +133,58 @@ TEST(TextCase, NamesMatchTheirCapitalsInEveryScript)
     EXPECT_EQ(AsciiLower("Notepad.EXE \xC3\x84"), "notepad.exe \xC3\x84");
 }
 
+// The letters of Latin-1 and of Windows-1252's extra row match their capitals; the signs around
+// them have no case. Turkish "ı" is an "i" for a name, while "İ" is a letter of its own: Windows
+// compares names by its capitals, and "İ" has no small form of one character.
+TEST(TextCase, LettersMatchAndSignsStayAsTheyAre)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"\xC3\xA0\xC3\xA1\xC3\xA2\xC3\xA3\xC3\xA4\xC3\xA5\xC3\xA6\xC3\xA7", "\xC3\x80\xC3\x81\xC3\x82\xC3\x83\xC3\x84\xC3\x85\xC3\x86\xC3\x87", true}, // àáâãäåæç
+        {"\xC3\xB0\xC3\xB1\xC3\xB8\xC3\xBE", "\xC3\x90\xC3\x91\xC3\x98\xC3\x9E", true}, // ðñøþ
+        {"\xC5\xA1\xC5\x93\xC5\xBE", "\xC5\xA0\xC5\x92\xC5\xBD", true},                   // šœž (0x9A 0x9C 0x9E)
+        {"\xC3\xBF", "\xC5\xB8", true},                                                    // ÿ Ÿ
+        {"\xC2\xB5", "\xCE\x9C", true},                                                    // micro sign is mu
+        {"\xC3\x9F", "\xE1\xBA\x9E", true},                                                // ß ẞ
+        {"\xC4\xB1", "I", true},                                                           // ı I
+        {"\xC4\xB1", "i", true},
+        {"\xC4\xB0", "i", false},                                                          // İ i
+        {"\xC4\xB0", "I", false},
+        {"\xC4\xB0", "\xC4\xB0", true},
+        {"\xE2\x82\xAC", "E", false},                                                      // € is no letter
+        {"\xC2\xAA", "A", false},                                                          // ª neither
+        {"\xC2\xB2", "2", false},                                                          // ² is not 2
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", false},                                   // beyond 16 bits: no case
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(FoldCase(c.a) == FoldCase(c.b), c.same) << c.a << " " << c.b;
+    }
+}
+
+TEST(TextCase, LowerCaseMakesEachLetterSmallAndLeavesTheRest)
+{
+    struct Case {
+        const char* given;
+        const char* lowered;
+    } cases[] = {
+        {"WSOCK32.DLL", "wsock32.dll"},
+        {"B\xC3\x9C" "CHER.example", "b\xC3\xBC" "cher.example"},                              // Ü
+        {"\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C\xC3\x9E", "\xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\xC3\xBE"}, // ÀÉÎÕÜÞ
+        {"\xC5\xA0\xC5\x92\xC5\xBD\xC5\xB8", "\xC5\xA1\xC5\x93\xC5\xBE\xC3\xBF"},                // ŠŒŽŸ
+        {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8A\xCE\x91", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1"}, // ΣΟΦΊΑ, one σ for each Σ
+        {"\xD0\x9C\xD0\x98\xD0\xA0", "\xD0\xBC\xD0\xB8\xD1\x80"},                                // МИР
+        {"I\xC4\xB1", "i\xC4\xB1"},                                                               // ı is small already
+        {"\xC4\xB0stanbul", "\xC4\xB0stanbul"},                                                   // İ keeps its dot
+        {"\xC3\x9F\xE2\x82\xAC\xC3\x97\xC2\xA9 1-2_3", "\xC3\x9F\xE2\x82\xAC\xC3\x97\xC2\xA9 1-2_3"}, // ß€×© and signs
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\x80"},
+        {"Caf\xE9", "caf\xE9"},                                                                   // not UTF-8: ASCII only
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LowerCase(c.given), c.lowered) << c.given;
+}
+
 } // namespace

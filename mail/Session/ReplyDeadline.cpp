@@ -1,4 +1,4 @@
-#include "mail/Inetmail/ReplyDeadline.h"
+#include "mail/Session/ReplyDeadline.h"
 
 #include "platform/messages/HiddenWindow.h"
 #include "platform/messages/Timers.h"
