@@ -228,9 +228,13 @@ void TfrmMain::showEvent(QShowEvent* event)
     platform::ui::CenterOnScreen(*this);
     if (!shownBefore_) {
         shownBefore_ = true;
-        // Nothing the window shows comes from the stored options: building the options dialog
-        // to load them waits for the window's first look.
-        platform::ui::AfterFirstPaint(*this, [this] { FormShow(); });
+        // Nothing the window shows comes from the stored options, so building the options
+        // dialog to load them waits for the window's first look; only a first start's search
+        // changes what it shows.
+        if (firstStart_)
+            platform::ui::RunGuarded([this] { FormShow(); });
+        else
+            platform::ui::AfterFirstPaint(*this, [this] { FormShow(); });
     }
 }
 

@@ -53,6 +53,10 @@ public:
     // needed (the options dialog when the window is first shown), and built then.
     void SetOptionsDialog(std::function<TfrmOptions*()> options) { optionsSource_ = std::move(options); }
     void SetAboutBox(std::function<TfrmAbout*()> about) { aboutSource_ = std::move(about); }
+    // At a first start the options are loaded as the window is first shown, before it paints,
+    // so that it opens at the size that the found line gives it; later starts load them after
+    // the first paint.
+    void SetFirstStart(bool firstStart) { firstStart_ = firstStart; }
 
     const SettingsSnapshot& Settings() const { return settings_; }
     std::string Caption() const;
@@ -161,6 +165,7 @@ private:
     TfrmAbout* about_ = nullptr;
     SettingsSnapshot settings_;
     bool shownBefore_ = false;
+    bool firstStart_ = false;
     bool settingsLoaded_ = false;
     int foundLineRoom_ = 0;
 

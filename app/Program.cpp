@@ -3,7 +3,9 @@
 #include "app/Captions.h"
 #include "app/about/AboutBox.h"
 #include "app/MainWindow.h"
+#include "app/options/FirstStartCheck.h"
 #include "app/options/OptionsDialog.h"
+#include "platform/registry/Store.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FirstPaint.h"
 
@@ -26,6 +28,7 @@ Program::Program(std::shared_ptr<platform::registry::Store> store) : store_(std:
     started_ = true;
     main_->SetAboutBox([this] { return About(); });
     main_->SetOptionsDialog([this] { return Options(); });
+    main_->SetFirstStart(options::NothingStoredYet(store_ ? store_->Path() : platform::registry::Store::DefaultPath()));
 }
 
 TfrmAbout* Program::About()

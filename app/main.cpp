@@ -33,7 +33,8 @@ int main(int argc, char** argv)
         exeName = QCoreApplication::applicationFilePath().toStdString();
     platform::ui::Application::SetExeName(std::move(exeName));
     gorvane::Program program;
+    // No notice text could be found or made: a start that failed, as its box told.
     if (!program.Started())
-        return 0;
+        return 1;
     return program.Run();
 }

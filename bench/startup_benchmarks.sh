@@ -21,10 +21,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The program starts as a user's would after its first start: its settings are there.
+# The program starts as a user's would after its first start: its settings are there. (The
+# timed programs end at their first pixels, before gorvane would store any, so they are written
+# here; a first start searches for the mail clients before it shows.)
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/no-data"
+mkdir -p "$XDG_CONFIG_HOME/gorvane" "$XDG_RUNTIME_DIR" "$work/no-data"
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Vorlak\\Mobrey\\Options]\r\n"edPegasus_Text"="C:\\\\PMAIL"\r\n' \
+  > "$XDG_CONFIG_HOME/gorvane/HKEY_CURRENT_USER.reg"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP
 

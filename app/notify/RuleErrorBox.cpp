@@ -32,11 +32,10 @@ public:
         QString text = SystemLine() + '.';
         if (!failure_)
             return text;
-        const QString where = failure_ && failure_->failure() == Failure::WrongFolder ? FolderLines() : FileLines();
-        text += "\n\n" + where;
-        if (const QString step = Step(); !step.isEmpty())
-            text += '\n' + step;
-        return text;
+        text += "\n\n";
+        if (const QString where = WhereLines(); !where.isEmpty())
+            text += where + '\n';
+        return text + Step();
     }
 
 private:
@@ -66,6 +65,13 @@ private:
         case Failure::CannotOpen: return tr("Cannot open file %1").arg(Q(failure_->path()));
         case Failure::CannotCreate: return tr("Cannot create file %1").arg(Q(failure_->path()));
         case Failure::InOut: return InOutLine(failure_->code());
+        case Failure::NoFolder: return tr("No Thunderbird account folder is set in Options");
+        case Failure::ClientRunning:
+            return tr("Close Thunderbird first. It writes its filters anew when it ends, and would leave out a filter "
+                      "added while it runs");
+        case Failure::Damaged:
+            return tr("Thunderbird's filter file is damaged: Thunderbird stops reading it before its end, and would "
+                      "never read a filter added there, so no rule was written");
         case Failure::InUse: break;
         }
         // Worded by the window's own ban rule already (ban::ThrowFileInUse).
@@ -99,7 +105,7 @@ private:
     }
 
     // A Windows path is named as typed and then as the host path it stands for; a host path once.
-    static QString WhereLines(const QString& asTyped, const QString& plain, const std::string& path)
+    static QString NamedLines(const QString& asTyped, const QString& plain, const std::string& path)
     {
         if (path.starts_with('/'))
             return plain.arg(Q(path));
@@ -114,9 +120,21 @@ private:
         return lines + tr("On this computer: %1").arg(Q(host));
     }
 
+    // The folder where the folder is at fault (or the client holds it), the file otherwise; no
+    // line where no folder was given.
+    QString WhereLines() const
+    {
+        switch (failure_->failure()) {
+        case Failure::NoFolder: return {};
+        case Failure::WrongFolder:
+        case Failure::ClientRunning: return FolderLines();
+        default: return FileLines();
+        }
+    }
+
     QString FolderLines() const
     {
-        return WhereLines(tr("Folder as typed: %1"), tr("Folder: %1"), folder_);
+        return NamedLines(tr("Folder as typed: %1"), tr("Folder: %1"), folder_);
     }
 
     std::string FilePath() const
@@ -131,7 +149,7 @@ private:
 
     QString FileLines() const
     {
-        return WhereLines(tr("File as typed: %1"), tr("File: %1"), FilePath());
+        return NamedLines(tr("File as typed: %1"), tr("File: %1"), FilePath());
     }
 
     QString WrongFolderStep() const
@@ -172,7 +190,13 @@ private:
             return {};
         using namespace platform::files;
         switch (failure_->failure()) {
-        case Failure::WrongFolder: return WrongFolderStep();
+        case Failure::WrongFolder:
+        case Failure::NoFolder: return WrongFolderStep();
+        case Failure::ClientRunning: return tr("Quit Thunderbird, then press Reject! again.");
+        case Failure::Damaged:
+            return tr("Change any filter in Thunderbird's Message Filters window so that it writes the file anew from "
+                      "what it reads, or mend the file in a text editor; then quit Thunderbird and press Reject! "
+                      "again.");
         case Failure::CannotCreate: return WritableStep();
         case Failure::CannotOpen:
             return tr("Close %1, which keeps the file open while it runs, and make sure that you may read the file; "

@@ -18,6 +18,9 @@ public:
         CannotCreate, // Pegasus's file could be read but not written
         InOut,       // a text file's input/output error, numbered as the run-time library numbers it
         InUse,       // another program kept the file locked
+        NoFolder,    // no folder is set for the client
+        ClientRunning, // the client has the folder open and would write over a change
+        Damaged,     // the file is one that its client stops reading before the rule would be
     };
 
     RuleFileError(Failure failure, const std::string& message, std::string path = {}, unsigned code = 0)

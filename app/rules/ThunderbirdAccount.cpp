@@ -38,7 +38,7 @@ bool IsAccountFolder(const fs::path& folder)
 std::string AccountFolder(const std::string& folder)
 {
     if (folder.empty())
-        throw platform::Error("No Thunderbird account folder is set in Options");
+        throw RuleFileError(RuleFileError::Failure::NoFolder, "No Thunderbird account folder is set in Options");
     std::string hostFolder = platform::files::HostPath(folder);
     std::error_code error;
     if (hostFolder.empty() || !fs::is_directory(hostFolder, error) || !IsAccountFolder(hostFolder)) {
@@ -53,8 +53,9 @@ void RefuseWhileThunderbirdRuns(const std::string& hostFolder)
 {
     for (const std::string& profile : ProfilesOfAccount(hostFolder)) {
         if (ProfileInUse(profile)) {
-            throw platform::Error("Close Thunderbird first. It writes its filters anew when it ends, and would leave "
-                                  "out a filter added while it runs");
+            throw RuleFileError(RuleFileError::Failure::ClientRunning,
+                                "Close Thunderbird first. It writes its filters anew when it ends, and would leave "
+                                "out a filter added while it runs");
         }
     }
 }

@@ -116,7 +116,7 @@ void AddThunderbirdRule(const std::string& folder, const BanAddress& ban, const 
     if (failure.banned)
         throw AlreadyBanned(*failure.banned, path);
     if (failure.damaged)
-        throw platform::Error(kDamaged);
+        throw RuleFileError(RuleFileError::Failure::Damaged, kDamaged, path);
     if (failure.unwritable)
         throw platform::Error(kTrailingBackslash);
     if (failed)

@@ -7,6 +7,7 @@
 #include "platform/ui/ModalResult.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/FocusOrder.h"
+#include "tests/support/EventLoop.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -134,6 +135,24 @@ TEST_F(FirstStartTest, WhatIsFoundIsChosenAndTold)
         EXPECT_FALSE(main.lblFound->isVisible());
         EXPECT_EQ(main.size(), QSize(383, 88));
         EXPECT_EQ(main.btnIgnore->y(), 60);
+    }
+}
+
+// A first start's window opens at the size its line gives it, the search done before it is
+// shown; a later start shows first and loads the options after its first paint.
+TEST_F(FirstStartTest, OnlyAFirstStartSearchesBeforeTheWindowShows)
+{
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first start" : "later start");
+        if (!first)
+            WriteStoredOptions("\"edEudora_Text\"=\"C:\\\\EUDORA\"\r\n");
+        Program program;
+        gorvane::TfrmMain& main = *program.MainWindow();
+        main.show();
+        EXPECT_EQ(main.SettingsLoaded(), first);
+        EXPECT_EQ(main.lblFound && main.lblFound->isVisible(), first);
+        EXPECT_EQ(main.height() > 88, first);
+        EXPECT_TRUE(testsupport::RunUntil([&] { return main.SettingsLoaded(); }));
     }
 }
 

@@ -633,7 +633,9 @@ TEST_F(MainWindowTest, ThunderbirdFilterGoesToTheAccountOfItsProfile)
     EXPECT_EQ(boxes_.boxes()[0].caption, "Gorvane v1.0");
     EXPECT_EQ(boxes_.boxes()[0].icon, MessageIcon::Stop);
     EXPECT_EQ(boxes_.boxes()[0].text, "Close Thunderbird first. It writes its filters anew when it ends, and would "
-                                      "leave out a filter added while it runs.");
+                                      "leave out a filter added while it runs.\n\n"
+                                      "Folder: " + account + "\n"
+                                      "Quit Thunderbird, then press Reject! again.");
     // The earlier "Done!" is not this ban's.
     EXPECT_EQ(main.Caption(), "Gorvane v1.0");
     EXPECT_EQ(ReadFile(account + "/msgFilterRules.dat"), filters);

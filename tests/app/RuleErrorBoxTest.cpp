@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +84,39 @@ TEST_F(RuleErrorBoxTest, AHostFolderIsNamedOnce)
               "Folder: " + folder + "\n"
               "Choose the folder of the Thunderbird account in Options: the one in the profile that holds its Mail "
               "or ImapMail folder.");
+}
+
+// Thunderbird's own refusals take the same shape: its line, where, and what mends it.
+TEST_F(RuleErrorBoxTest, ThunderbirdsRefusalsNameWhereAndWhatMendsThem)
+{
+    const std::string profile = folder_ / "home/.thunderbird/p.default";
+    const std::string account = profile + "/ImapMail/imap.example.org";
+    std::filesystem::create_directories(account);
+    WriteFile(folder_ / "home/.thunderbird/profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n");
+    const std::string stored = "\"edThunderbird_Text\"=\"" + account + "\"\r\n";
+
+    EXPECT_EQ(RejectWith(3, "\"edThunderbird_Text\"=\"\"\r\n"),
+              "No Thunderbird account folder is set in Options.\n\n"
+              "Choose the folder of the Thunderbird account in Options: the one in the profile that holds its Mail "
+              "or ImapMail folder.");
+    boxes_.clear();
+
+    WriteFile(account + "/msgFilterRules.dat", "version=\"9\"\nlogging=\"no\"\nname=\"Mine\"\nnonsense\n");
+    EXPECT_EQ(RejectWith(3, stored),
+              "Thunderbird's filter file is damaged: Thunderbird stops reading it before its end, and would never "
+              "read a filter added there, so no rule was written.\n\n"
+              "File: " + account + "/msgFilterRules.dat\n"
+              "Change any filter in Thunderbird's Message Filters window so that it writes the file anew from what "
+              "it reads, or mend the file in a text editor; then quit Thunderbird and press Reject! again.");
+    boxes_.clear();
+
+    std::filesystem::remove(account + "/msgFilterRules.dat");
+    ASSERT_EQ(::symlink(("127.0.0.1:+" + std::to_string(::getpid())).c_str(), (profile + "/lock").c_str()), 0);
+    EXPECT_EQ(RejectWith(3, stored),
+              "Close Thunderbird first. It writes its filters anew when it ends, and would leave out a filter added "
+              "while it runs.\n\n"
+              "Folder: " + account + "\n"
+              "Quit Thunderbird, then press Reject! again.");
 }
 
 TEST_F(RuleErrorBoxTest, AReadOnlyTextFileNamesTheFileAndHowToMakeItWritable)

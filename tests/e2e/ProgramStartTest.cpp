@@ -1,5 +1,6 @@
 // The real program, started as its own process: its first start stores the options' defaults,
 // and its command line answers before any window.
+#include "tests/e2e/VirtualDisplay.h"
 #include "tests/e2e/WithoutDisplay.h"
 #include "tests/support/TempDir.h"
 
@@ -83,6 +84,36 @@ TEST(ProgramStart, StartedFromAFolderNamedInAnyScriptFindsItsNoticeFile)
     program.kill();
     program.waitForFinished();
     EXPECT_NE(store.find("\"edPegasus_Text\"=\"C:\\\\PMAIL\"\r\n"), std::string::npos) << store;
+}
+
+// With no notice text beside it, in the user's settings or installed, the program says so in a
+// box and ends without its window; the start failed, and the status says so once the box is
+// answered. A display of the test's own, since only a window can be answered.
+TEST(ProgramStart, NoNoticeTextEndsTheStartAsAFailure)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempDir home;
+    fs::create_directories(home / "bin");
+    fs::copy_file(GORVANE_PROGRAM, home / "bin/gorvane");
+    e2e::VirtualDisplay display;
+    if (const std::string failed = display.Start(); !failed.empty())
+        GTEST_SKIP() << failed;
+    QProcessEnvironment environment = display.Environment();
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home / "config"));
+    environment.insert("HOME", QString::fromStdString(home / "home"));
+    environment.insert("WINEPREFIX", QString::fromStdString(home / "wine"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromStdString(home / "bin/gorvane"), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    const std::string box = display.WaitForWindow("Information");
+    ASSERT_FALSE(box.empty()) << "no box told of the missing notice text";
+    EXPECT_TRUE(display.Type(box, "", {"Return"}));
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program went on after the box";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(testsupport::PathExists(home / "config/gorvane/HKEY_CURRENT_USER.reg")) << "the options were stored";
 }
 
 using Finished = e2e::Ran;

@@ -43,6 +43,9 @@ QProcessEnvironment VirtualDisplay::Environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", QString::fromStdString(name_));
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // Qt's X platform leaves a buffer of its D-Bus connection unfreed at the end, which a
+    // sanitized program that ends by itself would report as a leak of its own.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
     return environment;
 }
 

@@ -15,7 +15,7 @@ public:
     ~VirtualDisplay();
     // Empty on success, else what went wrong.
     std::string Start();
-    // The environment for a program shown on this display.
+    // The environment for a program shown on this display (leaks not checked).
     QProcessEnvironment Environment() const;
 
     // The first window whose title is exactly `title`, waiting for it to appear; empty when
