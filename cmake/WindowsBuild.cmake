@@ -45,11 +45,16 @@ if(BUILD_TESTING)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   endfunction()
 
-  add_subdirectory(tests/platform/messages/win32 ${PROJECT_BINARY_DIR}/tests/platform/messages)
-  add_subdirectory(tests/platform/loader/win32 ${PROJECT_BINARY_DIR}/tests/platform/loader)
-  add_subdirectory(tests/platform/files/win32 ${PROJECT_BINARY_DIR}/tests/platform/files)
-  add_subdirectory(tests/platform/registry/win32 ${PROJECT_BINARY_DIR}/tests/platform/registry)
-  add_subdirectory(tests/platform/winsock/conformance ${PROJECT_BINARY_DIR}/tests/platform/winsock/conformance)
+  # The core's test programs; each folder says which of its tests are Linux only.
+  add_subdirectory(tests/platform/ansi)
+  add_subdirectory(tests/platform/files)
+  add_subdirectory(tests/platform/loader)
+  add_subdirectory(tests/platform/messages)
+  add_subdirectory(tests/platform/registry)
+  add_subdirectory(tests/platform/secrets)
+  add_subdirectory(tests/platform/winsock/conformance)
+  add_subdirectory(tests/mime)
+  add_subdirectory(tests/mail)
 
   # mailsend.exe delivers to aiosmtpd on 127.0.0.1 through the system's WSOCK32.DLL.
   add_test(NAME mailsend_delivery

@@ -1,9 +1,9 @@
 #!/usr/bin/perl
-# Writes platform/ansi/posix/CaseTables.h from the Unicode data that Perl carries: the simple
+# Writes platform/ansi/CaseTables.h from the Unicode data that Perl carries: the simple
 # (one character to one character) mappings of the Basic Multilingual Plane, as runs of
 # characters that move by the same amount. A character whose full mapping is more than one
 # character keeps its case: "İ" made small is "i" and a dot above, never a plain "i". Run it again when Unicode gains letters:
-#   perl scripts/gen_case_tables.pl > platform/ansi/posix/CaseTables.h
+#   perl scripts/gen_case_tables.pl > platform/ansi/CaseTables.h
 use strict;
 use warnings;
 use Unicode::UCD qw(prop_invmap);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// The Unicode case tables, as a system's backend gives them to TextCase; not for use outside
+// The Unicode case tables, as the project's own data gives them to TextCase; not for use outside
 // it. Both take valid UTF-8 and map each character on its own, so that no text changes its
 // number of characters.
 namespace platform::ansi::backend {

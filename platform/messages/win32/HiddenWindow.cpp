@@ -3,6 +3,7 @@
 
 #include "platform/messages/HiddenWindow.h"
 #include "platform/messages/MessageQueue.h"
+#include "platform/messages/win32/PostedMessages.h"
 
 #include <memory>
 #include <unordered_map>
@@ -63,6 +64,21 @@ bool RegisterOnce()
 }
 
 } // namespace
+
+namespace win32 {
+
+// A timer's tick and a message posted under the timer's number alike go to the procedure
+// itself: the system would take a tick's lParam for a function to call.
+bool DeliverToOwnWindow(const MSG& message)
+{
+    const std::shared_ptr<WindowProcedure> procedure = Find(reinterpret_cast<HWND>(message.hwnd));
+    if (!procedure)
+        return false;
+    Call(procedure, message.message, message.wParam, message.lParam);
+    return true;
+}
+
+} // namespace win32
 
 HWND AllocateHWnd(WindowProcedure procedure)
 {

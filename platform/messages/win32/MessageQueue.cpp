@@ -1,12 +1,14 @@
-// The thread's message queue on Windows: the system's own, which the sockets library posts
-// to as well. A GetMessage-style loop in ProcessMessages and WaitMessage; waiting is
-// MsgWaitForMultipleObjectsEx, after the wait hooks have run.
-#include <windows.h>
-
+// The thread's message queue on Windows: the system's own, which the sockets library posts to
+// as well. ProcessMessages delivers what is waiting when it is called, in order; WaitMessage
+// runs the wait hooks and sleeps in MsgWaitForMultipleObjectsEx until something arrives,
+// leaving it for ProcessMessages; RunMessageLoop does both until QuitMessageLoop.
 #include "platform/messages/MessageQueue.h"
+
 #include "platform/messages/win32/PostedMessages.h"
+#include "platform/system/Clock.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -14,6 +16,10 @@
 
 namespace platform::messages {
 namespace {
+
+// How often a loop that runs per line lets the window system have its turn.
+constexpr std::int64_t kWindowSystemInterval = 5; // milliseconds
+constexpr unsigned kCallsPerClockRead = 16;
 
 struct WaitHook {
     int id;
@@ -31,15 +37,35 @@ WaitHooks& Hooks()
     return hooks;
 }
 
+// What ProcessMessages has taken from the system's queue and not yet delivered; messages
+// posted while it delivers wait in the system's queue for the next call.
+std::deque<MSG>& Batch()
+{
+    static std::deque<MSG> batch;
+    return batch;
+}
+
+std::int64_t& LastWindowSystemPump()
+{
+    static std::int64_t last = 0;
+    return last;
+}
+
+// The code that QuitMessageLoop gave, while the loop has not yet returned.
+std::optional<int>& QuitCode()
+{
+    static std::optional<int> code;
+    return code;
+}
+
 void RunWaitHooks()
 {
     // A copy, so that a hook may add or remove hooks; one removed meanwhile does not run.
     const std::vector<WaitHook> walk = Hooks().hooks;
     for (const WaitHook& entry : walk) {
         const auto& live = Hooks().hooks;
-        const bool stillThere = std::any_of(live.begin(), live.end(), [&](const WaitHook& hook) {
-            return hook.id == entry.id;
-        });
+        const bool stillThere =
+            std::any_of(live.begin(), live.end(), [&](const WaitHook& hook) { return hook.id == entry.id; });
         if (stillThere)
             (*entry.hook)();
     }
@@ -47,42 +73,36 @@ void RunWaitHooks()
 
 bool Pending()
 {
-    MSG message;
-    return ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
+    return !Batch().empty() || HIWORD(::GetQueueStatus(QS_ALLINPUT)) != 0;
 }
 
-void Dispatch(const MSG& message)
+PostedMessage Posted(const MSG& message)
 {
-    // A quit request is for the loop that runs the program; it stays queued for it.
-    ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    return {reinterpret_cast<HWND>(message.hwnd), message.message, message.wParam, message.lParam};
 }
 
 } // namespace
 
 namespace win32 {
 
-void Sift(const std::function<bool(const PostedMessage&)>& picks, bool withTimerTicks)
+void Sift(const std::function<bool(const PostedMessage&)>& picks)
 {
+    std::erase_if(Batch(), [&](const MSG& message) { return picks(Posted(message)); });
     std::vector<MSG> kept;
-    const auto take = [&](::UINT first, ::UINT last) {
-        MSG message;
-        while (::PeekMessageA(&message, nullptr, first, last, PM_REMOVE | PM_NOYIELD) != 0) {
-            const PostedMessage posted{reinterpret_cast<HWND>(message.hwnd), message.message, message.wParam,
-                                       message.lParam};
-            if (!picks(posted))
-                kept.push_back(message);
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD) != 0) {
+        if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            break;
         }
-    };
-    take(0, kTimerMessage - 1);
-    if (withTimerTicks)
-        take(kTimerMessage, kTimerMessage);
-    take(kTimerMessage + 1, 0xFFFFFFFF);
-    for (const MSG& message : kept) {
-        if (message.hwnd != nullptr)
-            ::PostMessageA(message.hwnd, message.message, message.wParam, message.lParam);
+        if (!picks(Posted(message)))
+            kept.push_back(message);
+    }
+    for (const MSG& back : kept) {
+        if (back.hwnd != nullptr)
+            ::PostMessageA(back.hwnd, back.message, back.wParam, back.lParam);
         else
-            ::PostThreadMessageA(::GetCurrentThreadId(), message.message, message.wParam, message.lParam);
+            ::PostThreadMessageA(::GetCurrentThreadId(), back.message, back.wParam, back.lParam);
     }
 }
 
@@ -99,45 +119,54 @@ void ProcessMessages()
 {
     MSG message;
     while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+        // A quit request is for the loop that runs the program; it stays for it.
         if (message.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(message.wParam));
-            return;
+            break;
         }
-        Dispatch(message);
+        Batch().push_back(message);
+    }
+    LastWindowSystemPump() = system::CoarseMonotonicMilliseconds();
+    while (!Batch().empty()) {
+        const MSG next = Batch().front();
+        Batch().pop_front();
+        if (!win32::DeliverToOwnWindow(next)) {
+            ::TranslateMessage(&next);
+            ::DispatchMessageA(&next);
+        }
     }
 }
 
 bool MessagesDue()
 {
-    return Pending();
+    if (Pending())
+        return true;
+    static unsigned calls = 0;
+    if (++calls % kCallsPerClockRead != 0)
+        return false;
+    return system::CoarseMonotonicMilliseconds() - LastWindowSystemPump() >= kWindowSystemInterval;
 }
 
 void WaitMessage()
 {
-    if (!Pending()) {
-        RunWaitHooks();
-        if (!Pending())
-            ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-    ProcessMessages();
+    if (Pending())
+        return;
+    RunWaitHooks();
+    if (Pending())
+        return;
+    // Input that was looked at but is still queued wakes the wait too.
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    LastWindowSystemPump() = system::CoarseMonotonicMilliseconds();
 }
-
-namespace {
-
-// The code that QuitMessageLoop gave, while the loop has not yet returned.
-std::optional<int>& QuitCode()
-{
-    static std::optional<int> code;
-    return code;
-}
-
-} // namespace
 
 int RunMessageLoop()
 {
     QuitCode().reset();
-    while (!QuitCode())
-        WaitMessage();
+    while (!QuitCode()) {
+        ProcessMessages();
+        if (!QuitCode())
+            WaitMessage();
+    }
     // The system's quit message only woke the loop; it is not left for another one.
     MSG quit;
     while (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0) {
@@ -157,7 +186,7 @@ void QuitMessageLoop(int exitCode)
 
 void DiscardPosted(const std::function<bool(const PostedMessage&)>& predicate)
 {
-    win32::Sift(predicate, true);
+    win32::Sift(predicate);
 }
 
 int AddWaitHook(std::function<void()> hook)
@@ -170,8 +199,7 @@ int AddWaitHook(std::function<void()> hook)
 
 void RemoveWaitHook(int id)
 {
-    auto& hooks = Hooks().hooks;
-    std::erase_if(hooks, [id](const WaitHook& hook) { return hook.id == id; });
+    std::erase_if(Hooks().hooks, [id](const WaitHook& hook) { return hook.id == id; });
 }
 
 } // namespace platform::messages

@@ -23,7 +23,7 @@ bool KillTimer(HWND window, std::uintptr_t id)
     const bool killed = ::KillTimer(reinterpret_cast<::HWND>(window), id) != 0;
     win32::Sift([&](const PostedMessage& posted) {
         return posted.window == window && posted.message == kTimerMessage && posted.wParam == id;
-    }, true);
+    });
     return killed;
 }
 

@@ -18,6 +18,7 @@ bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds 
     bool held = condition();
     while (!held && std::chrono::steady_clock::now() - start <= limit) {
         msg::WaitMessage();
+        msg::ProcessMessages();
         held = condition();
     }
     msg::DeallocateHWnd(ticker);

@@ -77,7 +77,7 @@ TEST(SystemQueueTest, DiscardPostedDropsWhatItPicksAndKeepsTheRestInOrder)
                                            {first.Handle(), kUserMessage, 5, 0}}));
 }
 
-TEST(SystemQueueTest, WaitMessageRunsTheWaitHooksThenSleepsUntilAPostArrives)
+TEST(SystemQueueTest, WaitMessageRunsTheWaitHooksThenSleepsUntilAnotherThreadPosts)
 {
     std::vector<Delivered> log;
     RecordingWindow window(log);
@@ -87,18 +87,18 @@ TEST(SystemQueueTest, WaitMessageRunsTheWaitHooksThenSleepsUntilAPostArrives)
     const HWND handle = window.Handle();
     std::thread poster([handle] {
         std::this_thread::sleep_for(50ms);
-        PostWindowMessage(handle, kUserMessage, 9, 0);
+        ::PostMessageA(reinterpret_cast<::HWND>(handle), kUserMessage, 9, 0);
     });
     WaitMessage();
     poster.join();
-    RemoveWaitHook(hook);
     EXPECT_EQ(hookRuns, 1);
-    EXPECT_EQ(log, (std::vector<Delivered>{{handle, kUserMessage, 9, 0}}));
-
-    window.Post(kUserMessage, 10);
+    EXPECT_TRUE(log.empty()) << "what woke the wait is left for ProcessMessages";
+    EXPECT_TRUE(MessagesDue());
     WaitMessage();
-    EXPECT_EQ(hookRuns, 1) << "a removed hook never runs, and a pending message needs no wait";
-    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(hookRuns, 1) << "a pending message needs no wait";
+    ProcessMessages();
+    EXPECT_EQ(log, (std::vector<Delivered>{{handle, kUserMessage, 9, 0}}));
+    RemoveWaitHook(hook);
 }
 
 TEST(SystemQueueTest, MessagesOfADestroyedWindowAreDropped)

@@ -2,7 +2,7 @@
 // a library for it.
 #include "platform/ansi/CaseMapping.h"
 
-#include "platform/ansi/posix/CaseTables.h"
+#include "platform/ansi/CaseTables.h"
 #include "platform/ansi/Utf8.h"
 
 #include <algorithm>
