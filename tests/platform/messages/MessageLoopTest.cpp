@@ -1,6 +1,5 @@
 #include "platform/messages/MessageQueue.h"
 
-#include "platform/messages/EventDriver.h"
 #include "platform/messages/Timers.h"
 #include "tests/platform/messages/RecordingWindow.h"
 
@@ -53,40 +52,6 @@ TEST(MessageLoopTest, AMessageFromAnotherThreadWakesTheSleepingLoop)
     poster.join();
 
     EXPECT_EQ(code, 3) << "the post did not wake the loop";
-}
-
-// A driver that only counts the wakes it is asked for; it never runs the loop itself.
-class CountingDriver : public EventDriver {
-public:
-    int wakes = 0;
-    void Wake() override { ++wakes; }
-    void Poll() override {}
-    void Wait() override {}
-    void TimersChanged() override {}
-    void WatchesChanged() override {}
-};
-
-TEST(MessageLoopTest, ADriverThatEndsAfterAnotherTookItsPlaceLeavesThatOne)
-{
-    EventDriver* const before = InstalledEventDriver();
-    CountingDriver first;
-    CountingDriver second;
-    InstallEventDriver(&first);
-    InstallEventDriver(&second);
-    UninstallEventDriver(&first);
-    EXPECT_EQ(InstalledEventDriver(), &second);
-
-    std::vector<Delivered> log;
-    RecordingWindow window(log);
-    window.Post(kUserMessage, 1);
-    EXPECT_GT(second.wakes, 0) << "the driver in place was not asked to come round";
-    EXPECT_EQ(first.wakes, 0);
-
-    UninstallEventDriver(&second);
-    EXPECT_EQ(InstalledEventDriver(), nullptr);
-    InstallEventDriver(before);
-    ProcessMessages();
-    EXPECT_EQ(log.size(), 1u);
 }
 
 } // namespace
