@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing from a set: `run` what building and running
-# the program needs, `test` (the default) that and what the tests and benchmarks need beside it:
-# the servers and clients they talk to, the checkers that judge the package and the desktop
-# data, the sanitizers' compiler.
-# Usage: install-deps.sh [run|test]
+# the program needs, `package` that and what making and checking the Debian package needs,
+# `test` (the default) all of those and what the tests and benchmarks need beside them: the
+# servers and clients they talk to, the desktop data's checkers, the sanitizers' compiler.
+# Usage: install-deps.sh [run|package|test]
 set -euo pipefail
 
 set_name=${1:-test}
@@ -17,13 +17,16 @@ run_packages=(
   xvfb xauth openbox imagemagick xdg-utils fonts-dejavu-core
 )
 
-# Beside those, for the tests and the benchmarks.
+# Beside those, for making the package: its dependencies computed from the libraries the
+# programs link, and lintian's check of it.
+package_packages=(file dpkg-dev lintian)
+
+# Beside all those, for the tests and the benchmarks.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xdotool adwaita-icon-theme libxcb-damage0-dev
   adwaita-qt6  # a style whose frames the windows must make room for
-  file dpkg-dev
-  desktop-file-utils appstream lintian man-db
+  desktop-file-utils appstream man-db
   dbus at-spi2-core python3-pyatspi python3-dbus python3-gi
   python3 python3-aiosmtpd
   git git-email libmailtools-perl
@@ -39,8 +42,9 @@ test_packages=(
 
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -3,7 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh package
+# A new build folder leaves out the tests, whose packages this set lacks; one that has them
+# keeps them.
+if [ ! -e build/release/CMakeCache.txt ]; then export GORVANE_BUILD_TESTING=OFF; fi
 scripts/build.sh release installed
 mkdir -p build/package
 (cd build/release && cpack -G DEB -B "$PWD/../package")

@@ -17,6 +17,12 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "No display: starting Gorvane under Xvfb for a screenshot."
+# A bare root shell has no runtime folder, and Qt would warn that it makes one of its own.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 xvfb-run --auto-servernum --server-args="-screen 0 640x400x24" bash -c '
   openbox >/dev/null 2>&1 & wm=$!
   sleep 1

@@ -1,7 +1,8 @@
 // The real program, driven through its window on a display of the test's own: with
 // notification on, "Reject!" writes the rule and mails the notice to a real SMTP server
 // (aiosmtpd on port 25 of 127.0.0.1, in this test's own network), and Python's email package
-// decodes what arrived.
+// decodes what arrived. The desktop is told of both through the notifications' library beside
+// the program, on a session bus of the test's own, to a notification service that records them.
 #include "tests/e2e/MailPeers.h"
 #include "tests/e2e/VirtualDisplay.h"
 #include "tests/support/TempDir.h"
@@ -10,10 +11,14 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -26,14 +31,15 @@ using testsupport::WriteFile;
 const std::string kBanned = "banned@example.org";
 
 // The program looks for its notification text beside itself, so it runs from a folder of the
-// test's own, with the sockets library it loads from there.
+// test's own, with the libraries it loads from there.
 std::string InstallProgram(const std::string& folder)
 {
     namespace fs = std::filesystem;
     const fs::path built(GORVANE_PROGRAM);
     fs::create_directories(folder);
     fs::copy_file(built, fs::path(folder) / "gorvane");
-    fs::copy_file(built.parent_path() / "libwsock32.so", fs::path(folder) / "libwsock32.so");
+    for (const char* library : {"libwsock32.so", "libgorvane_notices.so"})
+        fs::copy_file(built.parent_path() / library, fs::path(folder) / library);
     return folder + "/gorvane";
 }
 
@@ -71,6 +77,13 @@ TEST(NotificationDelivery, RejectWritesTheRuleAndMailsTheNoticeToTheBannedAddres
     ASSERT_EQ(sink.Start(store, 25), "");
     e2e::VirtualDisplay display;
     ASSERT_EQ(display.Start(), "");
+    const char* noBus = std::getenv("GORVANE_NO_SESSION_BUS");
+    const std::string told = home / "told.json";
+    QProcess notifications;
+    if (!noBus) {
+        notifications.start("/usr/bin/python3", {QString::fromLatin1(NOTIFICATION_SERVER), QString::fromStdString(told)});
+        ASSERT_TRUE(notifications.waitForReadyRead(10000) && notifications.readLine().startsWith("ready"));
+    }
 
     QProcess gorvane;
     QProcessEnvironment environment = display.Environment();
@@ -85,10 +98,29 @@ TEST(NotificationDelivery, RejectWritesTheRuleAndMailsTheNoticeToTheBannedAddres
     ASSERT_TRUE(display.Type(window, kBanned, {"Tab", "space"}));
     EXPECT_TRUE(display.WaitForTitle(window, "Gorvane v1.0- Done!")) << display.WindowTitle(window);
     const bool arrived = WaitForFile(store + "/message-1.json");
+    const auto toldBoth = [&] {
+        const std::string calls = PathExists(told) ? ReadFile(told) : std::string();
+        return std::count(calls.begin(), calls.end(), '\n') >= 2;
+    };
+    const QDeadlineTimer deadline(e2e::kWaitMilliseconds);
+    while (!noBus && !toldBoth() && !deadline.hasExpired())
+        QThread::msleep(50);
     gorvane.terminate();
     if (!gorvane.waitForFinished(5000))
         gorvane.kill();
     ASSERT_TRUE(arrived) << "the server kept no message";
+
+    if (noBus) {
+        std::cout << "[ SKIPPED  ] the desktop's notifications: " << noBus << "\n";
+    } else {
+        EXPECT_EQ(ReadFile(told),
+                  "{\"app\": \"Gorvane\", \"summary\": \"Sender banned\", \"body\": \"banned@example.org is banned in "
+                  "Pegasus v2.54: the rule is in C:\\\\PMAIL\\\\mail\\\\Winrules.pmq.\"}\n"
+                  "{\"app\": \"Gorvane\", \"summary\": \"Notice sent\", \"body\": \"The notice to banned@example.org "
+                  "went out through localhost, port 25.\"}\n");
+    }
+    notifications.kill();
+    notifications.waitForFinished(5000);
 
     const std::string rule = ReadFile(prefix.InDriveC("PMAIL/mail/Winrules.pmq"));
     EXPECT_EQ(rule.size(), 96u);
