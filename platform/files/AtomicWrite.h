@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ using ContentMaker = std::function<int(const WritePiece& write)>;
 int WriteAtomically(const std::string& hostPath, const ContentMaker& make, unsigned permissions);
 
 inline constexpr std::string_view kTemporaryMark = ".gorvane-new.";
+inline constexpr std::size_t kTemporaryRandomPart = 6;
 
 // True for the name (without folder) of a temporary file that WriteAtomically makes.
 bool IsTemporaryName(std::string_view name);

@@ -87,6 +87,8 @@ public:
 private:
     // Open, once the host path is known; an empty one names nothing.
     static File OpenAt(std::string hostPath, Access access, Share share);
+    // Closes a handle that may be none, reporting nothing.
+    static void CloseQuietly(SystemHandle handle);
     bool Fail(unsigned error);
     bool Succeed();
     // A writer that shares reading owns the bytes from lockStart_ on; this moves the start

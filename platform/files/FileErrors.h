@@ -19,7 +19,7 @@ enum FileError : unsigned {
     kFileTooLarge = 223,
 };
 
-// The number for a Linux errno value; 0 gives kNoError.
+// The number for an errno value of the C library; 0 gives kNoError.
 unsigned FileErrorFromErrno(int error);
 
 } // namespace platform::files

@@ -18,7 +18,6 @@ namespace {
 
 using faults::Step;
 
-constexpr std::size_t kRandomPart = 6;
 // As many links as the kernel itself follows in one path.
 constexpr int kMaxLinks = 40;
 
@@ -83,7 +82,7 @@ int CreateTemporary(const std::string& target, std::string& temporary, int& fd)
         return error;
     const std::string stem = HostFolder(target) + "/." + BaseName(target) + std::string(kTemporaryMark);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        temporary = stem + std::string(kRandomPart, 'X');
+        temporary = stem + std::string(kTemporaryRandomPart, 'X');
         fd = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0)
             return errno;
@@ -152,18 +151,6 @@ void FlushFolder(const std::string& folder)
 }
 
 } // namespace
-
-bool IsTemporaryName(std::string_view name)
-{
-    auto mark = name.rfind(kTemporaryMark);
-    return name.size() > 1 && name.front() == '.' && mark != std::string_view::npos && mark > 1 &&
-           name.size() - mark - kTemporaryMark.size() == kRandomPart;
-}
-
-int WriteAtomically(const std::string& hostPath, std::string_view content, unsigned permissions)
-{
-    return WriteAtomically(hostPath, [content](const WritePiece& write) { return write(content); }, permissions);
-}
 
 int WriteAtomically(const std::string& hostPath, const ContentMaker& make, unsigned permissions)
 {

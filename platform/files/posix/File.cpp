@@ -2,9 +2,7 @@
 
 #include "platform/files/FileFaults.h"
 #include "platform/files/HostFolder.h"
-#include "platform/files/LockWait.h"
 #include "platform/files/TailNote.h"
-#include "platform/files/WinPath.h"
 #include "platform/files/posix/Descriptor.h"
 
 #include <cerrno>
@@ -40,12 +38,6 @@ unsigned MissingFileError(const std::string& hostPath)
 unsigned OpenError(const std::string& hostPath, int error)
 {
     return error == ENOENT ? MissingFileError(hostPath) : FileErrorFromErrno(error);
-}
-
-void CloseQuietly(int fd)
-{
-    if (fd >= 0)
-        ::close(fd);
 }
 
 int StatusOf(int fd, struct stat& status)
@@ -104,14 +96,10 @@ unsigned NoOtherRecordLock(int fd)
 
 } // namespace
 
-File File::Open(std::string_view windowsPath, Access access, Share share)
+void File::CloseQuietly(SystemHandle handle)
 {
-    return OpenAt(HostPath(windowsPath), access, share);
-}
-
-File File::OpenHostPath(std::string_view hostPath, Access access, Share share)
-{
-    return OpenAt(std::string(hostPath), access, share);
+    if (handle.IsOpen())
+        ::close(DescriptorOf(handle));
 }
 
 File File::OpenAt(std::string hostPath, Access access, Share share)
@@ -172,59 +160,12 @@ File File::OpenAt(std::string hostPath, Access access, Share share)
         file.error_ = failed;
     }
     if (file.error_ != kNoError) {
-        CloseQuietly(DescriptorOf(std::exchange(file.handle_, SystemHandle{})));
+        CloseQuietly(std::exchange(file.handle_, SystemHandle{}));
         return file;
     }
     if (access == Access::ReadWrite && share != Share::Any)
         file.TakeBackTornChange();
     return file;
-}
-
-File File::Open(std::string_view windowsPath, Access access, Share share, std::chrono::milliseconds wait)
-{
-    File file;
-    RetryWhileLocked(wait, [&] {
-        file = Open(windowsPath, access, share);
-        return file.error() != kSharingViolation;
-    });
-    return file;
-}
-
-File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, SystemHandle{})), error_(other.error_), access_(other.access_),
-      share_(other.share_), lockStart_(other.lockStart_), hostPath_(std::move(other.hostPath_))
-{
-}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        CloseQuietly(DescriptorOf(handle_));
-        handle_ = std::exchange(other.handle_, SystemHandle{});
-        error_ = other.error_;
-        access_ = other.access_;
-        share_ = other.share_;
-        lockStart_ = other.lockStart_;
-        hostPath_ = std::move(other.hostPath_);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    CloseQuietly(DescriptorOf(handle_));
-}
-
-bool File::Fail(unsigned error)
-{
-    error_ = error;
-    return false;
-}
-
-bool File::Succeed()
-{
-    error_ = kNoError;
-    return true;
 }
 
 bool File::OwnFrom(std::int64_t offset)
@@ -311,18 +252,6 @@ bool File::ReadAll(std::string& content, std::size_t most)
     }
 }
 
-bool File::ReadAt(std::int64_t offset, std::size_t count, std::string& bytes)
-{
-    bytes.clear();
-    if (!isOpen())
-        return Fail(kInvalidHandle);
-    bytes.resize(count);
-    std::size_t done = 0;
-    const bool read = ReadAt(offset, count, bytes.data(), done);
-    bytes.resize(done);
-    return read;
-}
-
 bool File::ReadAt(std::int64_t offset, std::size_t count, char* into, std::size_t& done)
 {
     done = 0;
@@ -398,16 +327,6 @@ bool File::Flush()
         result = ::fdatasync(DescriptorOf(handle_));
     while (result != 0 && errno == EINTR);
     return result == 0 ? Succeed() : Fail(FileErrorFromErrno(errno));
-}
-
-bool File::ReplaceTail(std::int64_t start, std::string_view bytes)
-{
-    return ReplaceTailFrom(start, bytes);
-}
-
-bool File::AppendAsOneChange(std::string_view bytes)
-{
-    return ReplaceTailFrom(std::nullopt, bytes);
 }
 
 bool File::ReplaceTailFrom(std::optional<std::int64_t> from, std::string_view bytes)

@@ -1,11 +1,11 @@
 #include "platform/files/SecretFile.h"
 
 #include "platform/files/FileErrors.h"
+#include "platform/files/SecretLine.h"
 #include "platform/secrets/Wipe.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,11 +28,25 @@ private:
     int fd_;
 };
 
-// Wipes the buffer it is given when it goes, however the read ends.
-struct WipedBuffer {
-    char* bytes;
-    std::size_t size;
-    ~WipedBuffer() { secrets::WipeBytes(bytes, size); }
+class DescriptorSource final : public SecretSource {
+public:
+    explicit DescriptorSource(int fd) : fd_(fd) {}
+    bool Read(char* into, std::size_t count, std::size_t& got, unsigned& error) override
+    {
+        ssize_t read;
+        do
+            read = ::read(fd_, into, count);
+        while (read < 0 && errno == EINTR);
+        if (read < 0) {
+            error = FileErrorFromErrno(errno);
+            return false;
+        }
+        got = static_cast<std::size_t>(read);
+        return true;
+    }
+
+private:
+    int fd_;
 };
 
 SecretFileRead Refused(SecretFileProblem problem, unsigned error = kNoError)
@@ -66,32 +80,8 @@ SecretFileRead ReadSecretLine(const std::string& hostPath, std::string& secret)
     if (status.st_size > static_cast<off_t>(kMostSecretFileBytes))
         return Refused(SecretFileProblem::TooLarge);
 
-    // One byte more than allowed tells a file that grew since, or whose size says nothing.
-    char bytes[kMostSecretFileBytes + 1];
-    const WipedBuffer wiped{bytes, sizeof bytes};
-    std::size_t held = 0;
-    while (held < sizeof bytes) {
-        const ssize_t got = ::read(fd, bytes + held, sizeof bytes - held);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return Refused(SecretFileProblem::CannotRead, FileErrorFromErrno(errno));
-        if (got == 0)
-            break;
-        held += static_cast<std::size_t>(got);
-    }
-    if (held > kMostSecretFileBytes)
-        return Refused(SecretFileProblem::TooLarge);
-    const std::string_view content(bytes, held);
-    if (content.find('\0') != std::string_view::npos)
-        return Refused(SecretFileProblem::HoldsZeroByte);
-    const std::string_view line = content.substr(0, content.find_first_of("\r\n"));
-    if (line.empty())
-        return Refused(SecretFileProblem::NoSecret);
-    // Reserved first, so that no shorter buffer is left behind with a part of it.
-    secret.reserve(line.size());
-    secret.assign(line);
-    return {};
+    DescriptorSource source(fd);
+    return ReadSecretLineFrom(source, secret);
 }
 
 } // namespace platform::files

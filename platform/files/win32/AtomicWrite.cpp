@@ -16,8 +16,6 @@ namespace {
 using ansi::win32::WideText;
 using win32::ErrnoFromSystem;
 
-constexpr std::size_t kRandomPart = 6;
-
 std::string BaseName(const std::string& hostPath)
 {
     const auto slash = hostPath.find_last_of("/\\");
@@ -60,7 +58,7 @@ std::string RandomPart()
     ::QueryPerformanceCounter(&now);
     auto seed = static_cast<unsigned long long>(now.QuadPart) ^ (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32);
     std::string part;
-    for (std::size_t i = 0; i < kRandomPart; ++i) {
+    for (std::size_t i = 0; i < kTemporaryRandomPart; ++i) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         part += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
     }
@@ -110,18 +108,6 @@ int PutInPlace(const std::string& temporary, const std::string& target)
 }
 
 } // namespace
-
-bool IsTemporaryName(std::string_view name)
-{
-    auto mark = name.rfind(kTemporaryMark);
-    return name.size() > 1 && name.front() == '.' && mark != std::string_view::npos && mark > 1 &&
-           name.size() - mark - kTemporaryMark.size() == kRandomPart;
-}
-
-int WriteAtomically(const std::string& hostPath, std::string_view content, unsigned permissions)
-{
-    return WriteAtomically(hostPath, [content](const WritePiece& write) { return write(content); }, permissions);
-}
 
 int WriteAtomically(const std::string& hostPath, const ContentMaker& make, unsigned)
 {

@@ -4,8 +4,6 @@
 #include "platform/files/File.h"
 
 #include "platform/ansi/win32/WideText.h"
-#include "platform/files/LockWait.h"
-#include "platform/files/WinPath.h"
 #include "platform/files/win32/Handle.h"
 #include "platform/files/win32/SystemErrors.h"
 
@@ -36,12 +34,6 @@ unsigned LastError()
     return FileErrorFromSystem(::GetLastError());
 }
 
-void CloseQuietly(SystemHandle handle)
-{
-    if (handle.IsOpen())
-        ::CloseHandle(NativeOf(handle));
-}
-
 OVERLAPPED At(std::int64_t offset)
 {
     OVERLAPPED position{};
@@ -62,14 +54,10 @@ bool ReadSome(HANDLE file, std::int64_t offset, char* into, DWORD count, DWORD& 
 
 } // namespace
 
-File File::Open(std::string_view windowsPath, Access access, Share share)
+void File::CloseQuietly(SystemHandle handle)
 {
-    return OpenAt(HostPath(windowsPath), access, share);
-}
-
-File File::OpenHostPath(std::string_view hostPath, Access access, Share share)
-{
-    return OpenAt(std::string(hostPath), access, share);
+    if (handle.IsOpen())
+        ::CloseHandle(NativeOf(handle));
 }
 
 File File::OpenAt(std::string hostPath, Access access, Share share)
@@ -102,53 +90,6 @@ File File::OpenAt(std::string hostPath, Access access, Share share)
     file.handle_ = HandleOf(handle);
     file.error_ = kNoError;
     return file;
-}
-
-File File::Open(std::string_view windowsPath, Access access, Share share, std::chrono::milliseconds wait)
-{
-    File file;
-    RetryWhileLocked(wait, [&] {
-        file = Open(windowsPath, access, share);
-        return file.error() != kSharingViolation;
-    });
-    return file;
-}
-
-File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, SystemHandle{})), error_(other.error_), access_(other.access_),
-      share_(other.share_), lockStart_(other.lockStart_), hostPath_(std::move(other.hostPath_))
-{
-}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        CloseQuietly(handle_);
-        handle_ = std::exchange(other.handle_, SystemHandle{});
-        error_ = other.error_;
-        access_ = other.access_;
-        share_ = other.share_;
-        lockStart_ = other.lockStart_;
-        hostPath_ = std::move(other.hostPath_);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    CloseQuietly(handle_);
-}
-
-bool File::Fail(unsigned error)
-{
-    error_ = error;
-    return false;
-}
-
-bool File::Succeed()
-{
-    error_ = kNoError;
-    return true;
 }
 
 // The share mode keeps other writers out for as long as the file is open.
@@ -207,18 +148,6 @@ bool File::ReadAll(std::string& content, std::size_t most)
         content.append(buffer, got);
         offset += got;
     }
-}
-
-bool File::ReadAt(std::int64_t offset, std::size_t count, std::string& bytes)
-{
-    bytes.clear();
-    if (!isOpen())
-        return Fail(kInvalidHandle);
-    bytes.resize(count);
-    std::size_t done = 0;
-    const bool read = ReadAt(offset, count, bytes.data(), done);
-    bytes.resize(done);
-    return read;
 }
 
 bool File::ReadAt(std::int64_t offset, std::size_t count, char* into, std::size_t& done)
@@ -283,16 +212,6 @@ bool File::Flush()
     if (!::FlushFileBuffers(NativeOf(handle_)))
         return Fail(LastError());
     return Succeed();
-}
-
-bool File::ReplaceTail(std::int64_t start, std::string_view bytes)
-{
-    return ReplaceTailFrom(start, bytes);
-}
-
-bool File::AppendAsOneChange(std::string_view bytes)
-{
-    return ReplaceTailFrom(std::nullopt, bytes);
 }
 
 // The writer holds the file shared with no other writer, so the old end read here is what a

@@ -5,10 +5,9 @@
 
 #include "platform/ansi/win32/WideText.h"
 #include "platform/files/FileErrors.h"
+#include "platform/files/SecretLine.h"
 #include "platform/files/win32/SystemErrors.h"
 #include "platform/secrets/Wipe.h"
-
-#include <string_view>
 
 namespace platform::files {
 namespace {
@@ -29,10 +28,22 @@ private:
     HANDLE handle_;
 };
 
-struct WipedBuffer {
-    char* bytes;
-    std::size_t size;
-    ~WipedBuffer() { secrets::WipeBytes(bytes, size); }
+class HandleSource final : public SecretSource {
+public:
+    explicit HandleSource(HANDLE handle) : handle_(handle) {}
+    bool Read(char* into, std::size_t count, std::size_t& got, unsigned& error) override
+    {
+        DWORD read = 0;
+        if (!::ReadFile(handle_, into, static_cast<DWORD>(count), &read, nullptr)) {
+            error = win32::FileErrorFromSystem(::GetLastError());
+            return false;
+        }
+        got = read;
+        return true;
+    }
+
+private:
+    HANDLE handle_;
 };
 
 SecretFileRead Refused(SecretFileProblem problem, unsigned error = kNoError)
@@ -63,29 +74,8 @@ SecretFileRead ReadSecretLine(const std::string& hostPath, std::string& secret)
     if (size.QuadPart > static_cast<LONGLONG>(kMostSecretFileBytes))
         return Refused(SecretFileProblem::TooLarge);
 
-    // One byte more than allowed tells a file that grew since.
-    char bytes[kMostSecretFileBytes + 1];
-    const WipedBuffer wiped{bytes, sizeof bytes};
-    std::size_t held = 0;
-    while (held < sizeof bytes) {
-        DWORD got = 0;
-        if (!::ReadFile(file.get(), bytes + held, static_cast<DWORD>(sizeof bytes - held), &got, nullptr))
-            return Refused(SecretFileProblem::CannotRead, win32::FileErrorFromSystem(::GetLastError()));
-        if (got == 0)
-            break;
-        held += got;
-    }
-    if (held > kMostSecretFileBytes)
-        return Refused(SecretFileProblem::TooLarge);
-    const std::string_view content(bytes, held);
-    if (content.find('\0') != std::string_view::npos)
-        return Refused(SecretFileProblem::HoldsZeroByte);
-    const std::string_view line = content.substr(0, content.find_first_of("\r\n"));
-    if (line.empty())
-        return Refused(SecretFileProblem::NoSecret);
-    secret.reserve(line.size());
-    secret.assign(line);
-    return {};
+    HandleSource source(file.get());
+    return ReadSecretLineFrom(source, secret);
 }
 
 } // namespace platform::files

@@ -4,9 +4,7 @@
 
 #include <cerrno>
 
-namespace platform::files {
-
-namespace win32 {
+namespace platform::files::win32 {
 
 unsigned FileErrorFromSystem(DWORD error)
 {
@@ -57,34 +55,4 @@ int ErrnoFromSystem(DWORD error)
     }
 }
 
-} // namespace win32
-
-unsigned FileErrorFromErrno(int error)
-{
-    switch (error) {
-    case 0:
-        return kNoError;
-    case ENOENT:
-        return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-        return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return kAccessDenied;
-    case EBUSY:
-        return kSharingViolation;
-    case ENOSPC:
-    case EFBIG:
-        return kDiskFull;
-    default:
-        return kGeneralFailure;
-    }
-}
-
-} // namespace platform::files
+} // namespace platform::files::win32

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform::system {
 
@@ -23,15 +22,6 @@ void RandomBytes(std::span<std::byte> buffer)
             continue;
         std::abort();
     }
-}
-
-std::uint64_t RandomNumber()
-{
-    std::byte bytes[sizeof(std::uint64_t)];
-    RandomBytes(bytes);
-    std::uint64_t number = 0;
-    std::memcpy(&number, bytes, sizeof number);
-    return number;
 }
 
 } // namespace platform::system

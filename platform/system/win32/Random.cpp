@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform::system {
 
@@ -22,15 +21,6 @@ void RandomBytes(std::span<std::byte> buffer)
             std::abort();
         done += piece;
     }
-}
-
-std::uint64_t RandomNumber()
-{
-    std::byte bytes[sizeof(std::uint64_t)];
-    RandomBytes(bytes);
-    std::uint64_t number = 0;
-    std::memcpy(&number, bytes, sizeof number);
-    return number;
 }
 
 } // namespace platform::system

@@ -29,7 +29,9 @@ unsigned FileErrorFromErrno(int error)
     case EBUSY:
         return kSharingViolation;
     case ENOSPC:
+#ifdef EDQUOT // a quota that the C++ library does not name
     case EDQUOT:
+#endif
     case EFBIG:
         return kDiskFull;
     default:
