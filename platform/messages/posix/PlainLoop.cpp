@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace platform::messages {
@@ -46,7 +48,9 @@ public:
 
     // Both are read afresh at every turn.
     void TimersChanged() override {}
-    void WatchesChanged() override {}
+    // A watch dropped for a closed descriptor is tried again once the watches change (it is
+    // enabled anew, or its descriptor set up again), as a toolkit's notifier is.
+    void WatchesChanged() override { closed_.clear(); }
 
 private:
     // Timeouts beyond an int's milliseconds sleep in steps.
@@ -56,7 +60,9 @@ private:
     void Turn(int timeout)
     {
         std::vector<delivery::WatchedDescriptor> watches = delivery::Watches();
-        std::erase_if(watches, [](const delivery::WatchedDescriptor& watch) { return !watch.enabled; });
+        std::erase_if(watches, [this](const delivery::WatchedDescriptor& watch) {
+            return !watch.enabled || std::ranges::find(closed_, watch.id) != closed_.end();
+        });
         std::vector<pollfd> polled;
         polled.reserve(watches.size() + 1);
         // poll() passes over a negative descriptor.
@@ -68,13 +74,21 @@ private:
         // A signal may cut the sleep short; the loop comes round again, which is all a caller
         // of Wait expects.
         const int ready = ::poll(polled.data(), polled.size(), timeout);
-        if (ready < 0 && errno != EINTR)
-            std::abort();
+        // Short of memory, or watching more descriptors than the process may have open: the
+        // loop sleeps a little and goes on, so timers and posts still arrive.
+        if (ready < 0 && errno != EINTR && timeout != 0)
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(timeout < 0 || timeout > kSleepWithoutWake ? kSleepWithoutWake : timeout));
         if (ready > 0) {
-            // Hang-ups and errors call as readiness does, so the callback finds them out.
-            for (std::size_t i = 0; i < watches.size(); ++i)
-                if (polled[i + 1].revents != 0)
+            // Hang-ups and errors call as readiness does, so the callback finds them out. A
+            // descriptor closed under its watch is no readiness: that watch is left out from
+            // now on instead of waking the loop at every turn.
+            for (std::size_t i = 0; i < watches.size(); ++i) {
+                if ((polled[i + 1].revents & POLLNVAL) != 0)
+                    closed_.push_back(watches[i].id);
+                else if (polled[i + 1].revents != 0)
                     delivery::RunWatch(watches[i].id);
+            }
         }
         delivery::FireDueTimers();
         // What is queued is delivered by the caller (ProcessMessages, RunMessageLoop), as
@@ -87,6 +101,7 @@ private:
     }
 
     int wake_;
+    std::vector<int> closed_; // the watches whose descriptor poll() found closed
 };
 
 } // namespace

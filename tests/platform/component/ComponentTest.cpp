@@ -55,6 +55,33 @@ TEST(Component, OneFreedFirstLeavesItsOwnersList)
     EXPECT_EQ(log, (std::vector<std::string>{"second", "first", "owner", "third"}));
 }
 
+// A component that frees its owner as it goes, as a client may free the window that made it.
+class FreesItsOwner : public Logged {
+public:
+    FreesItsOwner(TComponent* owner, std::string name, std::vector<std::string>& log)
+        : Logged(owner, std::move(name), log)
+    {
+    }
+    ~FreesItsOwner() override { delete Owner(); }
+};
+
+TEST(Component, OneWhoseDestructorFreesItsOwnerIsFreedOnce)
+{
+    std::vector<std::string> log;
+    auto* top = new Logged(nullptr, "top", log);
+    auto* owner = new Logged(top, "owner", log);
+    new Logged(owner, "older sibling", log);
+    auto* freer = new FreesItsOwner(owner, "freer", log);
+    new Logged(owner, "younger sibling", log);
+    delete freer;
+    // The owner no longer held it, so it freed only the two siblings (and left its own owner).
+    EXPECT_EQ(log, (std::vector<std::string>{"owner", "younger sibling", "older sibling", "freer"}));
+    EXPECT_TRUE(top->Components().empty());
+    delete top;
+    EXPECT_EQ(log.back(), "top");
+    EXPECT_EQ(log.size(), 5u);
+}
+
 TEST(Component, OneMadeWithoutAnOwnerHasNone)
 {
     TComponent alone;

@@ -1,5 +1,8 @@
 #include "platform/messages/DescriptorWatch.h"
 
+#include "platform/messages/MessageQueue.h"
+#include "platform/messages/Timers.h"
+#include "tests/platform/messages/RecordingWindow.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::messages {
 namespace {
@@ -140,6 +144,39 @@ TEST(DescriptorWatchOnOneSocketTest, ReadableAndWritableWatchesOfOneDescriptorAr
     pair.Write("x");
     ASSERT_TRUE(testsupport::RunUntil([&] { return readable >= 1; }));
     EXPECT_EQ(writable, writableBefore);
+}
+
+TEST(DescriptorWatchOfAClosedDescriptorTest, IsLeftOutWithoutACallAndTheLoopStillSleeps)
+{
+    DescriptorPair live(DescriptorPair::Type::Pipe);
+    int closedEnds[2];
+    ASSERT_EQ(::pipe(closedEnds), 0);
+    int closedCalls = 0;
+    int liveCalls = 0;
+    DescriptorWatch closedWatch(closedEnds[0], Kind::Readable, [&] { ++closedCalls; });
+    DescriptorWatch liveWatch(live.Reader(), Kind::Readable, [&] { ++liveCalls; });
+    // Closed under its watch, and no descriptor is made after it, so its number stays free.
+    ::close(closedEnds[0]);
+    ::close(closedEnds[1]);
+
+    live.Write("x");
+    ASSERT_TRUE(testsupport::RunUntil([&] { return liveCalls >= 1; })) << "the other watch goes on";
+    EXPECT_EQ(live.Drain(), "x");
+
+    // Nothing is ready but a timer's tick: waits come back for it, not at every turn.
+    std::vector<messagestest::Delivered> log;
+    messagestest::RecordingWindow window(log);
+    ASSERT_EQ(SetTimer(window.Handle(), 5, 60), 5u);
+    int waits = 0;
+    while (log.empty() && waits < 1000) {
+        WaitMessage();
+        ProcessMessages();
+        ++waits;
+    }
+    KillTimer(window.Handle(), 5);
+    EXPECT_FALSE(log.empty());
+    EXPECT_LT(waits, 50) << "the closed descriptor woke the loop at every turn";
+    EXPECT_EQ(closedCalls, 0);
 }
 
 } // namespace
