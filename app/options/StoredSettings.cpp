@@ -1,9 +1,9 @@
 #include "app/options/StoredSettings.h"
 
+#include "app/options/ClientSearch.h"
 #include "app/options/SieveDialog.h"
 #include "app/options/StoredOptions.h"
 #include "app/options/SubmissionSettings.h"
-#include "app/rules/ThunderbirdProfiles.h"
 #include "platform/ansi/TextCase.h"
 #include "platform/error/Error.h"
 #include "platform/registry/Registry.h"
@@ -66,6 +66,27 @@ private:
     bool opened_ = false;
 };
 
+// As the dialog's first start: with nothing stored, the first folder found of each client takes
+// the default's place; a Thunderbird folder left empty takes the first account found since.
+void TakeFoundFolders(const StoredValues& values, SettingsSnapshot& settings)
+{
+    const bool nothingStored = std::none_of(kStoredOptions.begin(), kStoredOptions.end(),
+                                            [&](const StoredOption& option) { return values.Has(option.component); });
+    if (!nothingStored && !settings.ThunderbirdDir.empty())
+        return;
+    const FoundClients found = SearchClients();
+    const auto take = [&](rules::BanClient client, std::string& folder) {
+        if (const std::vector<FoundFolder> folders = found.Of(client); !folders.empty())
+            folder = folders.front().folder;
+    };
+    if (nothingStored) {
+        take(rules::BanClient::Pegasus, settings.PegasusDir);
+        take(rules::BanClient::Eudora, settings.EudoraDir);
+        take(rules::BanClient::Netscape, settings.NetscapeDir);
+    }
+    take(rules::BanClient::Thunderbird, settings.ThunderbirdDir);
+}
+
 } // namespace
 
 SettingsSnapshot ReadStoredSettings(const std::shared_ptr<platform::registry::Store>& store)
@@ -79,12 +100,7 @@ SettingsSnapshot ReadStoredSettings(const std::shared_ptr<platform::registry::St
     settings.EudoraDir = values.Text("edEudora");
     settings.NetscapeDir = values.Text("edNetscape");
     settings.ThunderbirdDir = values.Text("edThunderbird");
-    // As the dialog's first start: the first account folder of Thunderbird's default profile.
-    if (settings.ThunderbirdDir.empty()) {
-        const std::vector<std::string> folders = rules::ThunderbirdAccountFolders();
-        if (!folders.empty())
-            settings.ThunderbirdDir = folders.front();
-    }
+    TakeFoundFolders(values, settings);
     settings.NotifyEnabled = platform::ansi::SameText(values.Text("cbNotify"), "True");
     // A store kept before the submission settings existed holds a server on port 25 without TLS.
     const bool legacy = StoredBeforeSubmission(values.Has("edPort"), values.Has("edServer"));

@@ -3,6 +3,8 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/options/OptionsDialog.h"
+#include "app/options/StoredSettings.h"
+#include "platform/registry/Store.h"
 #include "platform/ui/ComboEdit.h"
 #include "platform/ui/ModalResult.h"
 #include "tests/app/AppFixture.h"
@@ -99,6 +101,12 @@ TEST_F(FirstStartTest, WhatIsFoundIsChosenAndTold)
             MakeThunderbirdProfile();
         if (row.eudora)
             InstallEudora();
+
+        // The command line, with nothing stored, takes the folders the window's first start takes.
+        const gorvane::SettingsSnapshot command = gorvane::options::ReadStoredSettings(std::make_shared<platform::registry::Store>());
+        EXPECT_EQ(command.ThunderbirdDir, row.thunderbirdDir);
+        EXPECT_EQ(command.EudoraDir, row.eudoraDir);
+        EXPECT_EQ(command.PegasusDir, "C:\\PMAIL");
 
         auto program = Start();
         gorvane::TfrmMain& main = *program->MainWindow();
