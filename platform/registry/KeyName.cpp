@@ -42,4 +42,14 @@ std::string JoinKeyPath(const std::vector<std::string>& names)
     return path;
 }
 
+std::string ResolveKeyPath(std::string_view current, std::string_view key)
+{
+    std::vector<std::string> names;
+    if (!key.starts_with('\\'))
+        names = SplitKeyPath(current);
+    for (auto& name : SplitKeyPath(key))
+        names.push_back(std::move(name));
+    return JoinKeyPath(names);
+}
+
 } // namespace platform::registry

@@ -16,5 +16,8 @@ std::string FoldName(std::string_view name);
 // trailing or a doubled backslash leaves them, are dropped.
 std::vector<std::string> SplitKeyPath(std::string_view path);
 std::string JoinKeyPath(const std::vector<std::string>& names);
+// A key as an open key names it: below the current key, or from the root when it starts with a
+// backslash.
+std::string ResolveKeyPath(std::string_view current, std::string_view key);
 
 } // namespace platform::registry

@@ -58,12 +58,7 @@ Registry::~Registry() = default;
 
 std::string Registry::Resolve(std::string_view key) const
 {
-    std::vector<std::string> names;
-    if (!key.starts_with('\\'))
-        names = SplitKeyPath(current_);
-    for (auto& name : SplitKeyPath(key))
-        names.push_back(std::move(name));
-    return JoinKeyPath(names);
+    return ResolveKeyPath(current_, key);
 }
 
 bool Registry::OpenKey(std::string_view key, bool canCreate)
