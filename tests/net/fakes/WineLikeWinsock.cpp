@@ -70,7 +70,7 @@ HANDLE AsyncGetHostByName(HWND window, ws::u_int message, const char*, char* buf
     return kLookupHandle;
 }
 
-// Says the request is cancelled, and answers it all the same, with 10.0.0.9.
+// Says the request is cancelled, and answers it all the same, with 127.0.0.9 (a loopback address it never reaches).
 int CancelAsyncRequest(HANDLE handle)
 {
     struct Record {
@@ -80,7 +80,7 @@ int CancelAsyncRequest(HANDLE handle)
         char name[8];
     };
     auto* record = reinterpret_cast<Record*>(lookupBuffer);
-    std::memcpy(record->address, "\x0a\x00\x00\x09", 4);
+    std::memcpy(record->address, "\x7f\x00\x00\x09", 4);
     std::strcpy(record->name, "late");
     record->addresses[0] = reinterpret_cast<char*>(record->address);
     record->addresses[1] = nullptr;

@@ -381,7 +381,7 @@ TEST_F(Conformance, AddressTextsReadAsDocumented)
         ws::u_long address; // network order, as it lies in memory here
     } rows[] = {
         {"127.0.0.1", 0x0100007F},
-        {"10.1.2.3", 0x0302010A},
+        {"127.1.2.3", 0x0302017F},
         {"0x7f.1", 0x0100007F},         // a.b: the last part fills three bytes
         {"1.2.3", 0x03000201},          // a.b.c: the last part fills two bytes
         {"010.0.0.1", 0x01000008},      // a leading zero is octal
