@@ -59,9 +59,6 @@ void SendMail::SendMailFrom()
     std::string parameters;
     if (!EightBitParameters(parameters))
         return;
-    // RFC 6531 3.4: a transaction with a mailbox in UTF-8 says so.
-    if (!Current.utf8Mailbox.empty() && parameters.find(" SMTPUTF8") == std::string::npos)
-        parameters += " SMTPUTF8";
     SendEnvelopeLine("MAIL FROM:<" + (from ? from->Text() : std::string()) + ">" + parameters);
 }
 

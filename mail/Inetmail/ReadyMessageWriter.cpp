@@ -40,7 +40,8 @@ bool SendMail::EightBitParameters(std::string& parameters)
     }
     if (EightBitMessage())
         parameters += " BODY=8BITMIME";
-    if (Current.readyParts.eightBitHeader)
+    // RFC 6531 3.4: a transaction with a UTF-8 header or mailbox says so, once.
+    if (Current.readyParts.eightBitHeader || !Current.utf8Mailbox.empty())
         parameters += " SMTPUTF8";
     return true;
 }

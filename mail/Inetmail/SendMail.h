@@ -131,6 +131,8 @@ public:
     // CR LF (the first kMostReplyLinesKept of them): the server's own words, for the
     // application to quote after a refusal.
     const TStrings& LastReply() const { return Current.lastReply; }
+    // Whether LastReply's last line ends its reply (no "-" after its code).
+    bool LastReplyComplete() const { return Current.lastReplyComplete; }
     // What the reply now awaited answers; in an error or a refusal's handler, what the
     // server refused.
     TAwaitedReply AwaitedReply() const;
@@ -300,8 +302,8 @@ private:
     // cannot be sent, and the send has been ended.
     bool CheckReadyMessage();
     void WriteReadyMessage();
-    // The parameters of "MAIL FROM:<" that the ready message's 8-bit text needs; false when the
-    // server does not offer what it needs, and the send has been ended.
+    // The parameters of "MAIL FROM:<" that the ready message's 8-bit text and a mailbox in UTF-8
+    // need; false when the server does not offer what they need, and the send has been ended.
     bool EightBitParameters(std::string& parameters);
     bool EightBitMessage() const { return Current.readyParts.eightBitHeader || Current.readyParts.eightBitBody; }
 
