@@ -44,23 +44,13 @@ constexpr std::array kFixed = {
     Row{mail::Error_LoginNeedsEncryption, status::kUsage},
 };
 
-bool Temporary(const std::string& reply)
-{
-    return !reply.empty() && reply[0] == '4';
-}
-
-bool Permanent(const std::string& reply)
-{
-    return !reply.empty() && reply[0] == '5';
-}
-
 // A reply of the server that ended the send: a 4xx one may be tried again, a 5xx one refused
 // what the server was answering, anything else is no SMTP reply.
 int StatusOfReply(const SendFailure& failure)
 {
-    if (Temporary(failure.reply))
+    if (TemporaryReply(failure.reply))
         return status::kTryAgain;
-    if (!Permanent(failure.reply))
+    if (!PermanentReply(failure.reply))
         return status::kProtocol;
     switch (failure.awaited) {
     case TAwaitedReply::Greeting:
@@ -95,7 +85,7 @@ int StatusOfRefusals(const Refusals& refusals)
 
 void CountRefusal(Refusals& refusals, const std::string& reply)
 {
-    ++(Temporary(reply) ? refusals.temporary : refusals.permanent);
+    ++(TemporaryReply(reply) ? refusals.temporary : refusals.permanent);
 }
 
 int ExitStatusOf(const std::optional<SendFailure>& failure, const Refusals& refusals)
@@ -111,7 +101,7 @@ int ExitStatusOf(const std::optional<SendFailure>& failure, const Refusals& refu
     case mail::Error_UnexpectedResponse:
         return StatusOfReply(*failure);
     case mail::Error_LoginRefused:
-        return Temporary(failure->reply) ? status::kTryAgain : status::kLoginRefused;
+        return TemporaryReply(failure->reply) ? status::kTryAgain : status::kLoginRefused;
     case mail::Error_TlsFailed:
         // The server's no to STARTTLS, or a handshake that went wrong.
         return failure->awaited == TAwaitedReply::StartTls ? StatusOfReply(*failure) : status::kProtocol;
@@ -122,6 +112,16 @@ int ExitStatusOf(const std::optional<SendFailure>& failure, const Refusals& refu
         if (row.error == failure->error)
             return row.status;
     return status::kInternal;
+}
+
+bool TemporaryReply(const std::string& reply)
+{
+    return !reply.empty() && reply[0] == '4';
+}
+
+bool PermanentReply(const std::string& reply)
+{
+    return !reply.empty() && reply[0] == '5';
 }
 
 } // namespace tools::mailsend

@@ -22,6 +22,10 @@ struct Refusals {
     int temporary = 0;
 };
 
+// A 4xx reply may be tried again; a 5xx one refuses for good.
+bool TemporaryReply(const std::string& reply);
+bool PermanentReply(const std::string& reply);
+
 // A refused recipient counts as temporary when the server's reply was a 4xx one.
 void CountRefusal(Refusals& refusals, const std::string& reply);
 

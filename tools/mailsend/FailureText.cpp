@@ -87,12 +87,30 @@ std::string RefusalOf(const Options& options, const SendFailure& failure, const 
     return Substitute(Tr("%1: unexpected reply from the server: %2"), {server, reply});
 }
 
-std::string LineOf(const Options& options, const SendFailure& failure, const Refusals& refusals,
-               const FailureDetails& details)
+} // namespace
+
+std::string QuotedReply(const std::vector<std::string>& reply)
+{
+    std::string quoted;
+    for (const std::string& line : reply) {
+        if (quoted.empty()) {
+            // "550-5.1.1 first" begins "550 5.1.1 first".
+            quoted = line.size() >= 4 && line[3] == '-' ? line.substr(0, 3) + " " + line.substr(4) : line;
+        } else {
+            quoted += " " + line.substr(std::min<std::size_t>(line.size(), 4));
+        }
+    }
+    std::string escaped;
+    AppendEscapedText(escaped, quoted);
+    return escaped;
+}
+
+std::string FailureLine(const Options& options, const SendFailure& failure, const Refusals& refusals,
+                        const FailureDetails& details)
 {
     const std::string server = Server(options);
     const std::string reply = QuotedReply(details.reply);
-    const bool negative = !failure.reply.empty() && (failure.reply[0] == '4' || failure.reply[0] == '5');
+    const bool negative = TemporaryReply(failure.reply) || PermanentReply(failure.reply);
     switch (failure.error) {
     case mail::Error_UnexpectedResponse:
         if (details.reply.empty())
@@ -124,30 +142,6 @@ std::string LineOf(const Options& options, const SendFailure& failure, const Ref
         if (row.error == failure.error)
             return Substitute(Tr(row.text), {server});
     return Substitute(Tr("%1: the connection failed: %2"), {server, Shown(details.text)});
-}
-
-} // namespace
-
-std::string QuotedReply(const std::vector<std::string>& reply)
-{
-    std::string quoted;
-    for (const std::string& line : reply) {
-        if (quoted.empty()) {
-            // "550-5.1.1 first" begins "550 5.1.1 first".
-            quoted = line.size() >= 4 && line[3] == '-' ? line.substr(0, 3) + " " + line.substr(4) : line;
-        } else {
-            quoted += " " + line.substr(std::min<std::size_t>(line.size(), 4));
-        }
-    }
-    std::string escaped;
-    AppendEscapedText(escaped, quoted);
-    return escaped;
-}
-
-std::string FailureLine(const Options& options, const SendFailure& failure, const Refusals& refusals,
-                        const FailureDetails& details)
-{
-    return LineOf(options, failure, refusals, details);
 }
 
 std::string RefusalLine(const Options& options, const std::string& mailbox, const std::vector<std::string>& reply)

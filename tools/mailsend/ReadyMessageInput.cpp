@@ -114,9 +114,10 @@ std::string TakeReadyMessage(const std::string& text, const std::string& name, O
                                 "name@example.org");
                 return Substitute(sentence, {field.name, name, shown});
             }
-            if (std::find(known.begin(), known.end(), Key(mailbox)) != known.end())
+            std::string key = Key(mailbox);
+            if (std::find(known.begin(), known.end(), key) != known.end())
                 continue;
-            known.push_back(Key(mailbox));
+            known.push_back(std::move(key));
             options.listTo.push_back(mailbox);
         }
     }

@@ -85,12 +85,6 @@ bool NoRecipientGiven(const Options& options)
     return options.toAddress.empty() && options.listTo.empty() && options.listCc.empty() && options.listBcc.empty();
 }
 
-// Whether the reply's last line so far ends it: no "-" after its code.
-bool EndsReply(const std::vector<std::string>& reply)
-{
-    return !reply.empty() && !(reply.back().size() >= 4 && reply.back()[3] == '-');
-}
-
 // Why the password file was refused, in a whole sentence; empty when it was read.
 std::string PasswordFileProblem(const platform::files::SecretFileRead& read, const std::string& path)
 {
@@ -240,7 +234,7 @@ int main(int argc, char** argv)
         sender.OnMailInfo = [&, quietWindow](platform::component::TComponent*, mail::SendMailInfo info, const std::string& text) {
             const bool refusal = info == mail::Info_RecipientRejected;
             // Each line of a refusal of many lines raises the event; the last one has it all.
-            if (refusal && EndsReply(sender.LastReply())) {
+            if (refusal && !sender.LastReply().empty() && sender.LastReplyComplete()) {
                 tools::mailsend::CountRefusal(refusals, sender.LastReply().back());
                 complain(tools::mailsend::RefusalLine(options, text, sender.LastReply()));
             }
