@@ -87,17 +87,11 @@ private:
 std::vector<rules::NamedAccount> AccountsOnDisk(Checks& checks, const std::string& profile)
 {
     std::vector<rules::NamedAccount> accounts;
-    std::vector<rules::NamedAccount> local;
-    for (const char* kind : {"ImapMail", "Mail"}) {
-        const std::string parent = profile + "/" + kind;
-        for (const std::string& name : checks.Folders(parent, kMostAccounts)) {
-            const bool mail = std::string_view(kind) == "Mail";
-            if (mail && name == "smart mailboxes")
-                continue;
-            (mail && name == "Local Folders" ? local : accounts).push_back({name, parent + "/" + name});
-        }
+    const auto listed = [&checks](const std::string& parent) { return checks.Folders(parent, kMostAccounts); };
+    for (std::string& folder : rules::AccountFolders(profile, listed)) {
+        std::string name = folder.substr(folder.rfind('/') + 1);
+        accounts.push_back({std::move(name), std::move(folder)});
     }
-    accounts.insert(accounts.end(), local.begin(), local.end());
     if (accounts.size() > kMostAccounts)
         accounts.resize(kMostAccounts);
     return accounts;

@@ -184,13 +184,13 @@ std::vector<ListedProfile> ListedProfiles(const std::vector<std::string>& iniLin
     return profiles;
 }
 
-std::vector<std::string> AccountFolders(const std::string& profileFolder)
+std::vector<std::string> AccountFolders(const std::string& profileFolder, const SubfolderLister& subfolders)
 {
     std::vector<std::string> folders;
     std::optional<std::string> localFolders;
     for (const char* kind : {"ImapMail", "Mail"}) {
         const std::string parent = profileFolder + "/" + kind;
-        for (const std::string& name : SubfolderNames(parent)) {
+        for (const std::string& name : subfolders ? subfolders(parent) : SubfolderNames(parent)) {
             const bool mail = std::string_view(kind) == "Mail";
             // The unified folders' own store: a view of the others, which no filter runs on.
             if (mail && name == "smart mailboxes")

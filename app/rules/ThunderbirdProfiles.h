@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +32,12 @@ struct ListedProfile {
 // (DefaultProfileFolder) first; none without a folder.
 std::vector<ListedProfile> ListedProfiles(const std::vector<std::string>& iniLines, const std::string& home);
 
+// The names of a folder's subfolders, as AccountFolders lists them; the default reads the disk.
+using SubfolderLister = std::function<std::vector<std::string>(const std::string& folder)>;
 // The account folders of a profile: those in ImapMail/, then those in Mail/, each by name,
 // with Local Folders last, since it only receives mail that other accounts leave there. The
 // unified folders' store (Mail/smart mailboxes) is no account.
-std::vector<std::string> AccountFolders(const std::string& profileFolder);
+std::vector<std::string> AccountFolders(const std::string& profileFolder, const SubfolderLister& subfolders = {});
 
 // The account folders of the default profile in `home`; none without a profiles.ini.
 std::vector<std::string> ThunderbirdAccountFolders(const std::string& home = ThunderbirdHome());
