@@ -1,9 +1,7 @@
 #include "tests/app/rulefiles/RuleFileCheck.h"
 
-#include "app/rules/InOutError.h"
 #include "platform/error/Error.h"
 #include "platform/files/File.h"
-#include "platform/files/FileErrors.h"
 #include "platform/files/FileFaults.h"
 #include "tests/support/TempDir.h"
 
@@ -15,6 +13,13 @@
 
 namespace rulefiles {
 namespace {
+
+// Faults of the system's calls, and the text the writer reports for each.
+struct InOutFault {
+    int error;
+    const char* text;
+};
+constexpr InOutFault kInOutFaults[] = {{EIO, "I/O error 31"}, {ENOSPC, "Disk full"}};
 
 namespace faults = platform::files::faults;
 using testsupport::ReadFile;
@@ -57,7 +62,8 @@ TEST_P(RuleFileFaultTest, EachFailingCallLeavesTheOldFileOrTheNewOne)
     for (const std::string& before : befores) {
         // Only the end-of-file marks that end a text file give way to the rule.
         const std::string kept = client.text ? before.substr(0, before.find_last_not_of('\x1a') + 1) : before;
-        for (int error : {EIO, ENOSPC}) {
+        for (const InOutFault& fault : kInOutFaults) {
+            const int error = fault.error;
             int call = 0;
             for (;; ++call) {
                 ASSERT_LT(call, 100) << "the append never ends";
@@ -73,11 +79,8 @@ TEST_P(RuleFileFaultTest, EachFailingCallLeavesTheOldFileOrTheNewOne)
                     EXPECT_EQ(content, kept + RuleFor(client, address));
                 } else {
                     EXPECT_EQ(content, before);
-                    std::string expected =
-                        client.text ? gorvane::rules::InOutErrorMessage(platform::files::FileErrorFromErrno(error))
-                                    : std::string();
                     if (client.text)
-                        EXPECT_EQ(message, expected);
+                        EXPECT_EQ(message, fault.text);
                     else
                         EXPECT_TRUE(message == "Cannot open file " + windowsPath ||
                                     message == "Cannot create file " + windowsPath);
@@ -108,7 +111,8 @@ TEST_P(RuleFileFaultTest, EachFailingCallOfARemovalLeavesTheOldFileOrTheNewOne)
     const std::string last = RuleFor(client, "last@example.org");
     const std::string before = mine + first + middle + mine + last;
     const std::string after = mine + first + mine + last;
-    for (int error : {EIO, ENOSPC}) {
+    for (const InOutFault& fault : kInOutFaults) {
+        const int error = fault.error;
         int call = 0;
         for (;; ++call) {
             ASSERT_LT(call, 100) << "the removal never ends";
@@ -131,7 +135,7 @@ TEST_P(RuleFileFaultTest, EachFailingCallOfARemovalLeavesTheOldFileOrTheNewOne)
                             .isOpen());
             EXPECT_EQ(ReadFile(path_), message.empty() ? after : before);
             if (!message.empty() && client.text) {
-                EXPECT_EQ(message, gorvane::rules::InOutErrorMessage(platform::files::FileErrorFromErrno(error)));
+                EXPECT_EQ(message, fault.text);
             }
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path_).parent_path()),
                                     std::filesystem::directory_iterator()),

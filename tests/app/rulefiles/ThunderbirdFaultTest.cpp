@@ -1,10 +1,8 @@
-#include "app/rules/InOutError.h"
 #include "app/rules/ThunderbirdBans.h"
 #include "app/rules/ThunderbirdFilter.h"
 #include "app/rules/ThunderbirdRule.h"
 #include "tests/app/CheckedBan.h"
 #include "platform/error/Error.h"
-#include "platform/files/FileErrors.h"
 #include "platform/files/FileFaults.h"
 #include "tests/support/Mounts.h"
 #include "tests/support/TempDir.h"
@@ -17,6 +15,13 @@
 
 namespace rulefiles {
 namespace {
+
+// Faults of the system's calls, and the text the writer reports for each.
+struct InOutFault {
+    int error;
+    const char* text;
+};
+constexpr InOutFault kInOutFaults[] = {{EIO, "I/O error 31"}, {ENOSPC, "Disk full"}};
 
 namespace faults = platform::files::faults;
 using testsupport::ReadFile;
@@ -52,7 +57,8 @@ TEST_F(ThunderbirdFaultTest, EachFailingCallLeavesTheOldFileOrTheNewOne)
         std::nullopt, "", *gorvane::rules::WithThunderbirdBanFilter("", "old@example.org")};
     for (const std::optional<std::string>& before : befores) {
         const std::string after = *gorvane::rules::WithThunderbirdBanFilter(before.value_or(""), address);
-        for (int error : {EIO, ENOSPC}) {
+        for (const InOutFault& fault : kInOutFaults) {
+            const int error = fault.error;
             int call = 0;
             for (;; ++call) {
                 ASSERT_LT(call, 100) << "the rewrite never ends";
@@ -68,7 +74,7 @@ TEST_F(ThunderbirdFaultTest, EachFailingCallLeavesTheOldFileOrTheNewOne)
                 if (message.empty()) {
                     EXPECT_EQ(ReadFile(path_), after);
                 } else {
-                    EXPECT_EQ(message, gorvane::rules::InOutErrorMessage(platform::files::FileErrorFromErrno(error)));
+                    EXPECT_EQ(message, fault.text);
                     if (before)
                         EXPECT_EQ(ReadFile(path_), *before);
                     else
@@ -97,7 +103,8 @@ TEST_F(ThunderbirdFaultTest, EachFailingCallOfARemovalLeavesTheOldFileOrTheNewOn
     const std::string first = *ThunderbirdBanFilter("first@example.org", "\n");
     const std::string last = *ThunderbirdBanFilter("last@example.org", "\n");
     const std::string before = header + first + *ThunderbirdBanFilter("spam@example.org", "\n") + last;
-    for (int error : {EIO, ENOSPC}) {
+    for (const InOutFault& fault : kInOutFaults) {
+        const int error = fault.error;
         int call = 0;
         for (;; ++call) {
             ASSERT_LT(call, 100) << "the removal never ends";
@@ -117,7 +124,7 @@ TEST_F(ThunderbirdFaultTest, EachFailingCallOfARemovalLeavesTheOldFileOrTheNewOn
             if (message.empty()) {
                 EXPECT_EQ(ReadFile(path_), header + first + last);
             } else {
-                EXPECT_EQ(message, gorvane::rules::InOutErrorMessage(platform::files::FileErrorFromErrno(error)));
+                EXPECT_EQ(message, fault.text);
                 EXPECT_EQ(ReadFile(path_), before);
             }
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()),
